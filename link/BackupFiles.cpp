@@ -16,19 +16,13 @@
 #include "platform/MessageBox.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <new>
-#include <unistd.h>
 
 namespace {
 
@@ -57,27 +51,6 @@ void programVersionRecord(BYTE out[kVersionSize]) {
 
 void showPathMessage(UINT id, const char* path, UINT type) {
   AfxMessageBox(CLanguageLibrary::FormatMessage(id, tallix::filePathFromBytes(path)), type);
-}
-
-// An empty new file beside `path`, with a name no file had, created with the
-// permissions a new file gets.
-bool createSiblingFile(const std::string& path, std::string* out) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(QRandomGenerator::global()->generate()));
-    std::string candidate = folder + "." + name + suffix;
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      *out = std::move(candidate);
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
 }
 
 bool writeStream(COrvoItemStore& store, const char* path, const std::function<void(COrvoItemStream&)>& write) {
@@ -205,25 +178,16 @@ QString DefaultExtensionFromFilter(const QString& filter) {
 
 BOOL WriteBackupFile(const char* path, CQXDocServices* doc, CQXDocEntry* entry, const std::string& description) {
   if (!path || !*path || !entry || !entry->GetItem()) return FALSE;
-  // A link is followed: the file it names is replaced, the link stays.
-  std::string target = path;
-  const QFileInfo existing(tallix::filePathFromBytes(path));
-  if (existing.exists()) target = QFile::encodeName(existing.canonicalFilePath()).toStdString();
-  std::string temporary;
-  if (!createSiblingFile(target, &temporary)) return FALSE;
+  // The store fills the staged file by its name; it takes the place of the
+  // file at `path` (the end of its links) only once the store committed.
+  tallix::StagedFile staged(tallix::filePathFromBytes(path));
+  if (staged.path().isEmpty()) return FALSE;
   bool written = false;
   try {
-    written = writeBackupStore(temporary.c_str(), doc, entry, description);
+    written = writeBackupStore(QFile::encodeName(staged.path()).constData(), doc, entry, description);
   } catch (const std::bad_alloc&) {
   }
-  if (written) {
-    // A file replaced keeps its permissions.
-    if (existing.exists())
-      QFile::setPermissions(tallix::filePathFromBytes(temporary.c_str()), existing.permissions());
-    written = ::rename(temporary.c_str(), target.c_str()) == 0;
-  }
-  if (!written) ::unlink(temporary.c_str());
-  return written ? TRUE : FALSE;
+  return written && staged.Commit() ? TRUE : FALSE;
 }
 
 BOOL SaveBackupFile(CQXDocServices* doc, CQXDocEntry* entry, QWidget* parent) {

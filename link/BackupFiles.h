@@ -42,9 +42,11 @@ BOOL EditBackupDescription(QWidget* parent = nullptr);
 
 // The steps behind the dialogs. Paths are 8-bit file names.
 //
-// Writes the backup file: into a new file beside `path`, renamed over it
-// once complete, so that a failure leaves an existing file as it was. No
-// message.
+// Writes the backup file through the staged writer (platform/AtomicFile.h):
+// into a new file beside the file at `path` (the end of its links), renamed
+// over it once complete, so that a failure leaves an existing file as it
+// was; a file replaced keeps its group and permissions, and one that is no
+// regular file or may not be written is not replaced. No message.
 BOOL WriteBackupFile(const char* path, CQXDocServices* doc, CQXDocEntry* entry, const std::string& description);
 // Loads the entry of a ".qxm" file, or of an older backup file when the file
 // is not a compound file; messages as LoadBackupFile.

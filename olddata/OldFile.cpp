@@ -15,16 +15,7 @@ CFile::~CFile() { Close(); }
 
 bool CFile::Open(const char* path, int flags) {
   Close();
-  if (!path) return false;
-  if (flags == modeCreate) {
-    // Made without waiting: a FIFO without a reader fails at once, one with
-    // a reader is refused as no regular file.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) ::close(fd);
-    else m_fd = fd;
-    return m_fd >= 0;
-  }
+  if (!path || flags != modeRead) return false;
   // Reading never takes more than the read permission, so a file another
   // program holds or a read-only medium still opens. Only a regular file
   // within kMaxOldFileSize is opened, never a FIFO or a device.

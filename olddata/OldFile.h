@@ -26,14 +26,15 @@ constexpr std::size_t kMaxOldFileSize = 64u << 20;
 
 class CFile {
  public:
-  enum OpenFlags { modeRead = 0, modeCreate = 1 };
+  // The library only reads.
+  enum OpenFlags { modeRead = 0 };
 
   CFile() = default;
   virtual ~CFile();
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
 
-  // Opens a regular file for reading, or creates (truncates) one for writing.
+  // Opens a regular file for reading.
   bool Open(const char* path, int flags);
   void Close();
   bool IsOpen() const { return m_fd >= 0; }

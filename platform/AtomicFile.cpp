@@ -7,7 +7,9 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -39,21 +41,43 @@ mode_t newFileMode() {
 // As many links as the system itself follows in one name.
 constexpr int kMostLinks = 40;
 
-// The file a write through `path` replaces: the end of its chain of links,
-// a relative link read against the folder of the link itself (its folder's
-// own links are the system's to follow). Empty when the chain does not end.
-QByteArray endOfLinks(QByteArray at) {
+// Where a write through a name lands, as the system finds it: the folder
+// that holds the file, with every link of its own path followed (so that a
+// ".." after a linked folder leads where the system leads), and the file's
+// name in it.
+struct LandingPlace {
+  QByteArray folder, name;
+  int error = 0;  // why there is none
+};
+
+// Follows `path` as the system follows it: its folder is resolved by the
+// system, in order, each link against the folder it sits in; a link in the
+// last place is read and followed in turn, relative to the folder it sits
+// in, until a name that is no link (or no file yet). A chain that does not
+// end within kMostLinks is refused, as the system refuses it.
+LandingPlace landingPlace(QByteArray path) {
   for (int links = 0; links <= kMostLinks; ++links) {
+    const qsizetype slash = path.lastIndexOf('/');
+    QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..") return {{}, {}, EISDIR};
+    char resolved[PATH_MAX];
+    if (!::realpath(folder.constData(), resolved)) return {{}, {}, errno};
+    folder = resolved;
+    const QByteArray at = folder + (folder.endsWith('/') ? "" : "/") + name;
     struct stat st {};
-    if (::lstat(at.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (::lstat(at.constData(), &st) != 0) {
+      if (errno == ENOENT) return {folder, name};
+      return {{}, {}, errno};
+    }
+    if (!S_ISLNK(st.st_mode)) return {folder, name};
     QByteArray target(qsizetype(st.st_size) + 2, '\0');
     const ssize_t n = ::readlink(at.constData(), target.data(), size_t(target.size()));
-    if (n <= 0 || n >= target.size()) return {};  // gone, or changed meanwhile
+    if (n <= 0 || n >= target.size()) return {{}, {}, n < 0 ? errno : EAGAIN};  // gone, or changed meanwhile
     target.truncate(n);
-    if (!target.startsWith('/')) target.prepend(at.left(at.lastIndexOf('/') + 1));
-    at = target;
+    path = target.startsWith('/') ? target : folder + '/' + target;
   }
-  return {};
+  return {{}, {}, ELOOP};
 }
 
 // Gives the staged file `fd` the group of `target` and answers the
@@ -80,24 +104,32 @@ bool readWholeFile(const QString& path, QByteArray* data, std::uint64_t bound) {
 }
 
 StagedFile::StagedFile(const QString& target) {
-  const QByteArray end = endOfLinks(QFile::encodeName(target));
-  if (end.isEmpty()) {
+  const LandingPlace place = landingPlace(QFile::encodeName(target));
+  if (place.error) {
     target_ = target;
-    failure_ = QStringLiteral("%1: too many links").arg(target);
+    errno = place.error;
+    failure_ = QStringLiteral("%1: %2").arg(target, systemError());
     return;
   }
+  const QByteArray end = place.folder + (place.folder.endsWith('/') ? "" : "/") + place.name;
   target_ = QFile::decodeName(end);
   struct stat targetStat {};
   const bool exists = ::stat(end.constData(), &targetStat) == 0;
-  if (exists && (!S_ISREG(targetStat.st_mode) || ::faccessat(AT_FDCWD, end.constData(), W_OK, AT_EACCESS) != 0)) {
+  // A file without any write permission is write-protected, also for a
+  // writer who may write anything.
+  if (exists && (!S_ISREG(targetStat.st_mode) || (targetStat.st_mode & 0222) == 0 ||
+                 ::faccessat(AT_FDCWD, end.constData(), W_OK, AT_EACCESS) != 0)) {
     failure_ = QStringLiteral("%1: not a file that may be written").arg(target_);
     return;
   }
-  const QFileInfo real(target_);
+  // Beside the file itself, in the folder the system found, so that the
+  // rename stays within one folder (and one file system).
+  const QFileInfo real(QFile::decodeName(place.name));
   const QString suffix = real.suffix().isEmpty() ? QString() : QLatin1Char('.') + real.suffix();
+  const QString folder = QFile::decodeName(place.folder);
   for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
     const QString name = QStringLiteral("%1/.%2.%3%4")
-                             .arg(real.absolutePath(), real.completeBaseName())
+                             .arg(folder == QLatin1String("/") ? QString() : folder, real.completeBaseName())
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
                              .arg(suffix);
     // Made new, so no other file is ever taken over, and owner-only until

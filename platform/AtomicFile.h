@@ -3,11 +3,15 @@
 // everything was written and flushed.
 //
 // Every such write goes through StagedFile, so that all of them treat the
-// target alike: a link (or a chain of links, each relative one read against
-// its own link's folder) stays a link, and the file at the end of the chain
-// is the one replaced; the new file takes that file's group and permissions
-// (see StagedFile); an existing target that is no regular file, or that the
-// writer may not write, is not replaced.
+// target alike: its name is followed as the system follows it (the folders
+// in order, each relative link against the folder it sits in, so that ".."
+// after a linked folder leads where the system leads); a link (or a chain
+// of links) stays a link, and the file at the end of the chain is the one
+// replaced; the new file takes that file's group and permissions (see
+// StagedFile). A chain that loops, an existing target that is no regular
+// file, one without any write permission (write-protected, also for a
+// writer who may write anything) or one the writer may not write is not
+// replaced.
 #pragma once
 
 #include <QByteArray>
@@ -19,9 +23,11 @@ namespace tallix {
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 
-// A file made empty beside the target, filled by Write or by another writer
-// through its name (a printer writing a PDF), which Commit gives the
-// target's place once it is whole. From its first byte on, no one may read
+// A file made empty beside the target (in the folder that really holds the
+// file at the end of its links, so that the rename never crosses file
+// systems), filled by Write or by another writer through its name (a
+// printer writing a PDF), which Commit gives the target's place once it is
+// whole. From its first byte on, no one may read
 // it whom the target does not let: it has the target's group and
 // permissions (and its owner's right to write, for the writer), owner-only
 // when there is no target. Where the writer may not give it the target's
@@ -39,7 +45,9 @@ class StagedFile {
 
   // Empty when no file could be made beside the target.
   const QString& path() const { return path_; }
-  // The file replaced: the end of the target's chain of links.
+  // The file replaced: the end of the target's chain of links, as an
+  // absolute path through no link (the target as given when its way could
+  // not be followed).
   const QString& target() const { return target_; }
   // Appends `data`; false (with the reason) when it could not all be written.
   bool Write(const QByteArray& data, QString* error = nullptr);

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -440,16 +442,22 @@ int PumpMessages(SerialPortState* state, DWORD* spentMs, BOOL longInterval, BOOL
 
 BOOL SerialPortOpenTrace(SerialPortState* state, const char* fileName) {
   SerialPortCloseTrace(state);
-  state->trace = fileName ? std::fopen(fileName, "w") : nullptr;
-  return state->trace ? TRUE : FALSE;
+  if (!fileName) return FALSE;
+  auto trace = std::make_unique<tallix::StagedFile>(tallix::filePathFromBytes(fileName));
+  if (trace->path().isEmpty()) return FALSE;
+  state->trace = std::move(trace);
+  return TRUE;
 }
 
 void SerialPortCloseTrace(SerialPortState* state) {
-  if (state->trace) std::fclose(state->trace);
-  state->trace = nullptr;
+  if (state->trace) state->trace->Commit();
+  state->trace.reset();
 }
 
 void SerialPortTraceByte(SerialPortState* state, const char* direction, BYTE byte) {
   if (!state->trace) return;
-  std::fprintf(state->trace, "%s;%ld;0x%2.2x;%d;\n", direction, long(GetMillisecondClock()), unsigned(byte), int(byte));
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "%s;%ld;0x%2.2x;%d;\n", direction, long(GetMillisecondClock()),
+                              unsigned(byte), int(byte));
+  if (n > 0) state->trace->Write(QByteArray(line, std::min(n, int(sizeof line) - 1)));
 }

@@ -23,9 +23,10 @@
 // Every function returns a port result code (0 = success).
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "platform/WinTypes.h"
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,9 @@ struct SerialPortState {
   // overrun, buffer overrun); valid only when `haveCounters`.
   BOOL haveCounters = FALSE;
   int counters[5] = {0, 0, 0, 0, 0};
-  std::FILE* trace = nullptr;
+  // The trace file while it is written: staged beside its name, which it
+  // takes when the trace is closed.
+  std::unique_ptr<tallix::StagedFile> trace;
 };
 
 // The interface the port pumps while it waits. The program installs one that
@@ -169,7 +172,9 @@ int SerialPortSleep(SerialPortState* state, DWORD ms);
 // never inside a handler that a pump started. 10 when cancelled, else 0.
 int PumpMessages(SerialPortState* state, DWORD* spentMs, BOOL longInterval, BOOL force);
 
-// Trace of received bytes: "RCV;<ms>;0x<hex>;<dec>;" per line.
+// Trace of received bytes: "RCV;<ms>;0x<hex>;<dec>;" per line. The file is
+// written through the staged writer (platform/AtomicFile.h) and reaches its
+// name when the trace is closed; FALSE when it cannot be written there.
 BOOL SerialPortOpenTrace(SerialPortState* state, const char* fileName);
 void SerialPortCloseTrace(SerialPortState* state);
 void SerialPortTraceByte(SerialPortState* state, const char* direction, BYTE byte);

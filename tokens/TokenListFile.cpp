@@ -12,10 +12,7 @@
 #include "tokens/SmallHelpers.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -61,26 +58,6 @@ bool writeSummaryInformation(COrvoItemStore& store, const char* modelName) {
          summary.SetKeywords(modelName ? modelName : "") && summary.WriteToStorage(store.GetRootStorage());
 }
 
-// A free name beside `path` for the file that replaces it.
-QString scratchPathBeside(const QString& target) {
-  QTemporaryFile probe(target + QStringLiteral(".XXXXXX"));
-  if (!probe.open()) return {};
-  const QString name = probe.fileName();
-  probe.close();
-  probe.remove();
-  return name;
-}
-
-// A write-protected file stays as it is.
-bool mayReplace(const QString& target) {
-  const QFileInfo info(target);
-  return !info.exists() || info.isWritable();
-}
-
-bool replaceFile(const QString& from, const QString& to) {
-  return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 struct FileContents {
   const CQXCommandTable* table = nullptr;
   const char* calcType = "";
@@ -119,22 +96,18 @@ bool writeNewFile(const QString& scratch, const FileContents& contents) {
   return store.Commit() && store.Close();
 }
 
-// Writes `contents` beside `path` and renames it over `path`. Messages as
-// the writers promise.
+// Writes `contents` into a staged file beside the file at `path`, which
+// takes its place once whole. Messages as the writers promise.
 BOOL writeWholeFile(const char* path, const FileContents& contents) {
-  const QString target = tallix::filePathFromBytes(path);
-  QString scratch;
   bool written = false;
   try {
-    if (mayReplace(target)) scratch = scratchPathBeside(target);
-    written = !scratch.isEmpty() && writeNewFile(scratch, contents) && replaceFile(scratch, target);
+    tallix::StagedFile staged(tallix::filePathFromBytes(path));
+    written = !staged.path().isEmpty() && writeNewFile(staged.path(), contents) && staged.Commit();
   } catch (const std::bad_alloc&) {
-    if (!scratch.isEmpty()) QFile::remove(scratch);
     AfxMessageBox(kMsgOutOfMemory, MB_ICONEXCLAMATION);
     return FALSE;
   }
   if (!written) {
-    if (!scratch.isEmpty()) QFile::remove(scratch);
     ShowFileMessage(kMsgWriteError, path);
     return FALSE;
   }
@@ -231,36 +204,34 @@ BOOL WriteTokenListFileWithTree(const char* path, const CQXCommandTable& table, 
 }
 
 BOOL WriteCommandTree(const char* path, const CQXCommandTreeNodes& tree) {
-  const QString target = tallix::filePathFromBytes(path);
-  const QString scratch = QFileInfo::exists(target) && mayReplace(target) ? scratchPathBeside(target) : QString();
+  // A copy of the file, staged beside it, takes the new tree and then the
+  // file's place.
   bool written = false;
-  QByteArray bytes;
-  if (!scratch.isEmpty() && tallix::readWholeFile(target, &bytes, kMaxTokenListFileSize) &&
-      tallix::writeFileAtomically(scratch, bytes)) {
-    QFile::setPermissions(scratch, QFile::permissions(target) | QFileDevice::WriteOwner);
-    const QByteArray scratchName = QFile::encodeName(scratch);
-    COrvoItemStore store;
-    if (store.Open(scratchName.constData(), ORVO_SHARE_EXCLUSIVE)) {
-      try {
-        COrvoItemStream stream(&store);
-        if (stream.Create(kTreeStream, 2, nullptr)) {
-          WriteCommandTreeRecords(stream, tree);
-          stream.Close();
-          written = store.Commit();
+  try {
+    tallix::StagedFile staged(tallix::filePathFromBytes(path));
+    QByteArray bytes;
+    if (!staged.path().isEmpty() && tallix::readWholeFile(staged.target(), &bytes, kMaxTokenListFileSize) &&
+        staged.Write(bytes)) {
+      COrvoItemStore store;
+      if (store.Open(QFile::encodeName(staged.path()).constData(), ORVO_SHARE_EXCLUSIVE)) {
+        try {
+          COrvoItemStream stream(&store);
+          if (stream.Create(kTreeStream, 2, nullptr)) {
+            WriteCommandTreeRecords(stream, tree);
+            stream.Close();
+            written = store.Commit();
+          }
+        } catch (const COrvoArchiveException&) {
         }
-      } catch (const COrvoArchiveException&) {
-      } catch (const std::bad_alloc&) {
         store.Close();
-        QFile::remove(scratch);
-        AfxMessageBox(kMsgOutOfMemory, MB_ICONEXCLAMATION);
-        return FALSE;
       }
-      store.Close();
+      written = written && staged.Commit();
     }
-    written = written && replaceFile(scratch, target);
+  } catch (const std::bad_alloc&) {
+    AfxMessageBox(kMsgOutOfMemory, MB_ICONEXCLAMATION);
+    return FALSE;
   }
   if (!written) {
-    if (!scratch.isEmpty()) QFile::remove(scratch);
     ShowFileMessage(kMsgWriteError, path);
     return FALSE;
   }

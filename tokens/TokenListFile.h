@@ -12,9 +12,9 @@
 // and the summary information at its root. All integers 32-bit
 // little-endian; texts without NUL.
 //
-// Every writer builds a whole new file beside the target and renames it
-// over the target only when everything is written, so a failure leaves the
-// previous file as it was.
+// Every writer builds a whole new file beside the target through the staged
+// writer (platform/AtomicFile.h), which renames it over the target only when
+// everything is written, so a failure leaves the previous file as it was.
 #pragma once
 
 #include "tokens/CommandTree.h"

@@ -11,6 +11,7 @@
 #include "platform/LanguageLibrary.h"
 #include "platform/storage/StorageTestHooks.h"
 #include "tests/support/FakeDocServices.h"
+#include "tests/support/FifoWatch.h"
 #include "tests/support/FileDialogScript.h"
 #include "tests/support/MemoryArchive.h"
 #include "tests/support/MessageLog.h"
@@ -31,6 +32,9 @@
 #include <cstring>
 #include <deque>
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tallix::test;
 namespace hooks = tallix::cfb::testhooks;
@@ -314,6 +318,59 @@ TEST_F(BackupFiles, ASaveOverALinkReplacesTheFileItNames) {
   std::string description;
   ASSERT_TRUE(ReadBackupDescription(local(path("real.qxm")).c_str(), &description));
   EXPECT_EQ(description, "neuve");
+}
+
+// A backup written where something stands treats it as every whole-file
+// write does: a FIFO is left alone (and never opened), a dangling link and a
+// chain of links stay links with the file at their end written, a file of
+// another group keeps its group and permissions, and a file the user may not
+// write stays its owner's.
+TEST_F(BackupFiles, ASaveLeavesWhatStandsAtThePathAsEveryWholeFileWriteDoes) {
+  const auto statOf = [](const QString& p) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(p).constData(), &st);
+    return st;
+  };
+  const auto descriptionOf = [](const QString& p) {
+    std::string description;
+    return ReadBackupDescription(local(p).c_str(), &description) ? description : std::string("<unread>");
+  };
+  auto entry = olderBackup();
+  FifoWatch fifo(path("pipe.qxm"));
+  ASSERT_TRUE(fifo.made());
+  EXPECT_FALSE(fifo.openedDuring([&] { EXPECT_FALSE(WriteBackupFile(fifo.path(), &doc, entry.get(), "x")); }));
+  EXPECT_TRUE(S_ISFIFO(statOf(path("pipe.qxm")).st_mode));
+
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("sub/../made.qxm"), path("dangling.qxm")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("dangling.qxm"), path("chain.qxm")));
+  writeBackup(path("chain.qxm"), "neuve");
+  EXPECT_TRUE(QFileInfo(path("chain.qxm")).isSymLink());
+  EXPECT_TRUE(QFileInfo(path("dangling.qxm")).isSymLink());
+  EXPECT_EQ(descriptionOf(path("made.qxm")), "neuve");
+
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group, and writing as another user, needs root";
+  constexpr gid_t kStaff = 50;
+  ASSERT_NE(::getegid(), kStaff);
+  writeBackup(path("shared.qxm"), "avant");
+  const QByteArray shared = QFile::encodeName(path("shared.qxm"));
+  ASSERT_EQ(::chown(shared.constData(), 0, kStaff), 0);
+  ASSERT_EQ(::chmod(shared.constData(), 0640), 0);
+  writeBackup(path("shared.qxm"), "neuve");
+  EXPECT_EQ(statOf(path("shared.qxm")).st_gid, kStaff);
+  EXPECT_EQ(statOf(path("shared.qxm")).st_mode & 07777, 0640u);
+  EXPECT_EQ(descriptionOf(path("shared.qxm")), "neuve");
+
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+  writeBackup(path("roots.qxm"), "avant");
+  ASSERT_EQ(::chmod(QFile::encodeName(path("roots.qxm")).constData(), 0644), 0);
+  const QByteArray before = fileBytes(path("roots.qxm"));
+  ASSERT_EQ(::seteuid(65534), 0);
+  const BOOL written = WriteBackupFile(local(path("roots.qxm")).c_str(), &doc, entry.get(), "neuve");
+  ASSERT_EQ(::seteuid(0), 0);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(statOf(path("roots.qxm")).st_uid, 0u);
+  EXPECT_EQ(fileBytes(path("roots.qxm")), before);
 }
 
 TEST_F(BackupFiles, EditChangesOnlyTheDescription) {

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tallix::test;
 
 namespace {
@@ -259,6 +263,23 @@ TEST_F(SerialPort, TracesReceivedBytes) {
   EXPECT_NE(lines.find(";0x16;22;\n"), std::string::npos) << lines;
   EXPECT_NE(lines.find(";0xff;255;\n"), std::string::npos) << lines;
   EXPECT_EQ(lines.rfind("RCV;", 0), 0u);
+}
+
+// The trace is written as every whole file is: a FIFO at its name (here one
+// with a reader, so that an open would not wait) is left alone and no trace
+// is kept.
+TEST_F(SerialPort, TracesIntoNoFifo) {
+  QTemporaryDir dir;
+  const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("trace.txt")));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+  const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(SerialPortOpenTrace(&state, fifo.constData()));
+  SerialPortCloseTrace(&state);
+  ::close(reader);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(SerialDeviceMap, NumbersUsbAdaptersFirstThenRealPortsInNumericOrder) {

@@ -108,12 +108,10 @@ Bytes OldDocument::Archive() {
 }
 
 void WriteOldFile(const std::string& path, char major, char minor, const Bytes& archive) {
-  COrvoFile file;
-  if (!file.Open(path.c_str(), CFile::modeCreate)) throw std::runtime_error("cannot create " + path);
-  const char version[2] = {major, minor};
-  file.Write(version, 2);
-  file.SetMask(true);
-  file.Write(archive.data(), archive.size());
+  Bytes bytes = {BYTE(major), BYTE(minor)};
+  bytes.insert(bytes.end(), archive.begin(), archive.end());
+  COrvoFile::ApplyMask(bytes.data() + 2, archive.size());
+  WriteBytes(path, bytes);
 }
 
 void WriteDocument(const std::string& path, OldDocument& doc) { WriteOldFile(path, doc.major, doc.minor, doc.Archive()); }

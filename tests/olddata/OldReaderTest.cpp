@@ -66,19 +66,10 @@ TEST_F(OldReaderTest, MaskedFileChangesExactlyTheBytesReadAndNeverTheCallersBuff
   EXPECT_EQ(buffer[10], 0xEE);
   EXPECT_EQ(buffer[11], 0xEE);
 
+  // A write that fails (the library opens files for reading only) leaves
+  // the caller's buffer as it was.
   const Bytes original = Counting(6, 0x30);
   Bytes buffer2 = original;
-  COrvoFile out;
-  ASSERT_TRUE(out.Open(Path("masked.bin").c_str(), CFile::modeCreate));
-  out.SetMask(true);
-  out.Write(buffer2.data(), buffer2.size());
-  out.Close();
-  EXPECT_EQ(buffer2, original);
-  const Bytes written = ReadBytes(Path("masked.bin"));
-  ASSERT_EQ(written.size(), 6u);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(written[i], BYTE(original[i] ^ 0x9D));
-
-  // A write that fails (the file is open for reading) leaves the buffer too.
   file.SetMask(true);
   EXPECT_THROW(file.Write(buffer2.data(), buffer2.size()), OldDataError);
   EXPECT_EQ(buffer2, original);

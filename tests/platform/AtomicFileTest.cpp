@@ -3,10 +3,12 @@
 // commit; and every writer's way through links and with groups.
 #include "platform/AtomicFile.h"
 #include "platform/FileArchive.h"
+#include "tests/support/FifoWatch.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,20 @@ namespace {
 mode_t modeOf(const QString& path) {
   struct stat st {};
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : mode_t(07777);
+}
+
+dev_t deviceOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(-1);
+}
+
+uid_t ownerOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+}
+
+bool makeLink(const QString& target, const QString& link) {
+  return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
 gid_t groupOf(const QString& path) {
@@ -176,6 +192,100 @@ TEST(AtomicWrites, GiveTheTargetsGroupOrOnlyTheOwnersRights) {
     EXPECT_NE(groupOf(target), kStaff);
     EXPECT_EQ(modeOf(target), 0600u);
   }
+}
+
+// A link in a linked folder that climbs out of it (`sub` -> .../deep/inner,
+// `inner/link` -> ../t.pdf) leads where the system leads: to deep/t.pdf.
+// The file is staged beside that one, in the folder the system found, so
+// that its rename never crosses into another file system; the cases run
+// with the linked folder on the test's own file system and, where one is
+// at hand, on another (/dev/shm).
+TEST(AtomicWrites, FollowALinkThatClimbsOutOfALinkedFolderAsTheSystemDoes) {
+  QTemporaryDir dir;
+  QTemporaryDir shm(QStringLiteral("/dev/shm/tallix-writes-XXXXXX"));
+  QStringList elsewheres = {dir.filePath(QStringLiteral("elsewhere"))};
+  if (shm.isValid() && deviceOf(shm.path()) != deviceOf(dir.path())) elsewheres << shm.path();
+  for (int i = 0; i < elsewheres.size(); ++i) {
+    const QDir elsewhere(elsewheres[i]);
+    SCOPED_TRACE(elsewhere.path().toStdString());
+    ASSERT_TRUE(elsewhere.mkpath(QStringLiteral("deep/inner")));
+    const QDir work(dir.filePath(QStringLiteral("work%1").arg(i)));
+    ASSERT_TRUE(work.mkpath(QStringLiteral(".")));
+    ASSERT_TRUE(makeLink(elsewhere.filePath(QStringLiteral("deep/inner")), work.filePath(QStringLiteral("sub"))));
+    ASSERT_TRUE(makeLink(QStringLiteral("../t.pdf"), elsewhere.filePath(QStringLiteral("deep/inner/link"))));
+    const QString through = work.filePath(QStringLiteral("sub/link"));
+    const QString real = QFileInfo(elsewhere.filePath(QStringLiteral("deep"))).canonicalFilePath() + QStringLiteral("/t.pdf");
+    {
+      tallix::StagedFile staged(through);
+      ASSERT_FALSE(staged.path().isEmpty());
+      EXPECT_EQ(QFileInfo(staged.path()).path().toStdString(), QFileInfo(real).path().toStdString());
+      EXPECT_EQ(staged.target().toStdString(), real.toStdString());
+    }
+    for (const Writer& w : kWriters) {
+      SCOPED_TRACE(w.name);
+      EXPECT_TRUE(w.write(through, QByteArray("print ") + w.name));
+      EXPECT_EQ(tallix::test::fileContents(real), QByteArray("print ") + w.name);
+      EXPECT_EQ(linkOf(elsewhere.filePath(QStringLiteral("deep/inner/link"))).toStdString(), "../t.pdf");
+      EXPECT_EQ(work.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("sub")});
+    }
+  }
+}
+
+// A chain of links that comes back on itself names no file: every writer
+// refuses it, at once, and leaves every link as it was.
+TEST(AtomicWrites, RefuseAChainOfLinksThatLoops) {
+  QTemporaryDir dir;
+  const QString a = dir.filePath(QStringLiteral("a.pdf")), b = dir.filePath(QStringLiteral("b.pdf"));
+  ASSERT_TRUE(makeLink(QStringLiteral("b.pdf"), a));
+  ASSERT_TRUE(makeLink(QStringLiteral("./a.pdf"), b));
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    EXPECT_FALSE(w.write(a, "print"));
+    EXPECT_EQ(linkOf(a), QStringLiteral("b.pdf"));
+    EXPECT_EQ(linkOf(b), QStringLiteral("./a.pdf"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+  }
+}
+
+// What is at the path and is no regular file, or a file that its writer may
+// not write, is never replaced: a FIFO is not even opened (nothing waits for
+// a partner), a file without any write permission is write-protected for
+// every writer, and a user allowed to write into the folder but not the file
+// leaves the file its owner's.
+TEST(AtomicWrites, LeaveAloneWhatIsNoFileOrMayNotBeWritten) {
+  QTemporaryDir dir;
+  tallix::test::FifoWatch fifo(dir.filePath(QStringLiteral("pipe.pdf")));
+  ASSERT_TRUE(fifo.made());
+  const QString locked = dir.filePath(QStringLiteral("locked.pdf"));
+  ASSERT_TRUE(tallix::test::writeFileContents(locked, "old"));
+  ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0444), 0);
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    EXPECT_FALSE(fifo.openedDuring([&] { EXPECT_FALSE(w.write(QFile::decodeName(fifo.path()), "print")); }));
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.path(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(w.write(locked, "print"));
+    EXPECT_EQ(tallix::test::fileContents(locked), "old");
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "writing as another user needs root";
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+  const QString roots = dir.filePath(QStringLiteral("roots.pdf"));
+  ASSERT_TRUE(tallix::test::writeFileContents(roots, "old"));
+  ASSERT_EQ(::chmod(QFile::encodeName(roots).constData(), 0644), 0);
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    bool written = true;
+    {
+      const EffectiveUser nobody(65534);
+      ASSERT_TRUE(nobody.changed());
+      written = w.write(roots, "print");
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ownerOf(roots), 0u);
+    EXPECT_EQ(tallix::test::fileContents(roots), "old");
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
 }
 
 }  // namespace

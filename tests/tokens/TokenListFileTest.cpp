@@ -17,6 +17,9 @@
 #include <cerrno>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -195,6 +198,28 @@ TEST_F(TokenListFile, FailedWriteLeavesThePreviousFile) {
   EXPECT_EQ(QDir(env.dataDir()).entryList(QDir::Files), QStringList{QStringLiteral("QXToken.tok")});
   ASSERT_EQ(log.shown.size(), 4u);
   EXPECT_TRUE(log.shown[0].text.contains(QString::fromStdString(path)));
+}
+
+// Both ways of writing over a token list file (a whole new file, or a copy
+// with a new command tree) leave it its group and permissions.
+TEST_F(TokenListFile, AFileWrittenOverKeepsItsGroupAndPermissions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group needs root";
+  constexpr gid_t kStaff = 50;
+  ASSERT_NE(::getegid(), kStaff);
+  ASSERT_TRUE(WriteTokenListFileWithTree(path.c_str(), twoCommands(), "FX9850", "M", threeNodes()));
+  ASSERT_EQ(::chown(path.c_str(), 0, kStaff), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const auto expectKept = [&](const char* writer) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kStaff) << writer;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << writer;
+  };
+  ASSERT_TRUE(WriteTokenListFile(path.c_str(), twoCommands(), "FX9850", "M"));
+  expectKept("table");
+  ASSERT_TRUE(WriteCommandTree(path.c_str(), {}));
+  expectKept("tree");
+  EXPECT_TRUE(log.shown.empty());
 }
 
 TEST_F(TokenListFile, CommandListsRoundTripThroughTheProfile) {
