@@ -131,10 +131,11 @@ std::chrono::milliseconds setPrintServiceAnswerTimeLimit(std::chrono::millisecon
 // question.
 inline constexpr std::chrono::milliseconds kPrintServiceAnswerKept = std::chrono::seconds(10);
 
-// How long answers are kept (kPrintServiceAnswerKept until set otherwise,
-// as tests do); setting it returns the while before.
-std::chrono::milliseconds printServiceAnswerKept();
-std::chrono::milliseconds setPrintServiceAnswerKept(std::chrono::milliseconds kept);
+// The clock the while is measured by: the steady clock until set otherwise
+// (a test's own, so that time passes without waiting); setting it returns
+// the one before.
+using PrintServiceClock = std::function<std::chrono::steady_clock::time_point()>;
+PrintServiceClock setPrintServiceClock(PrintServiceClock clock);
 // The next command asks the service, whenever it last answered.
 void forgetPrintServiceAnswer();
 
@@ -143,7 +144,7 @@ void forgetPrintServiceAnswer();
 // printer or lists printers, and then waits a minute for, the windows
 // taking no input. Asked before each command that reaches Qt's printer
 // code (printing, the preview, the printer and page setup), unless the
-// service answered within printServiceAnswerKept(). The windows take input
+// service answered within kPrintServiceAnswerKept. The windows take input
 // meanwhile; once kPrintServiceWaitShown has passed the printing dialog
 // says that the service is asked (10594) and its Cancel ends the question.
 // True when the service answered, whatever it said (a service that is not
