@@ -132,6 +132,7 @@ PrintServiceClient::Outcome PrintServiceClient::Run() {
   // time limit came too late to end it.
   const bool ran = process_.error() != QProcess::FailedToStart && process_.exitStatus() == QProcess::NormalExit;
   if (ran && process_.exitCode() == 0) return Done;
+  forgetPrintServiceAnswer();
   if (stopped_ != Done) return stopped_;
   // A client that says much is cut short: the message shows its start.
   said_ = QString::fromLocal8Bit(process_.readAllStandardError().left(kSaidBytes)).trimmed();

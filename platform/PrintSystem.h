@@ -61,7 +61,10 @@ class PrintServiceClient : public QObject {
   ~PrintServiceClient() override;
 
   // Starts the client and waits for the end: Done when it ended well,
-  // Failed when it ended otherwise or could not start.
+  // Failed when it ended otherwise or could not start. Any end but Done
+  // forgets the service's kept answer (forgetPrintServiceAnswer): a service
+  // that did not do what it was asked is asked again by the next command
+  // before Qt's printer code waits on it.
   Outcome Run();
   // What the client said when it failed (the start of its error output);
   // empty when it said nothing or could not run.
@@ -84,7 +87,8 @@ class PrintServiceClient : public QObject {
 // One finished job handed to the print service: its client runs on the PDF
 // within printHandoverTimeLimit(). Done: the service has the job; Failed:
 // it refused it; Cancelled or TimedOut: the client was ended before the
-// service had the job, which is not sent.
+// service had the job, which is not sent. Without Done the next printing
+// command asks the service again, whatever it last answered.
 class PrintHandover : public PrintServiceClient {
   Q_OBJECT
 

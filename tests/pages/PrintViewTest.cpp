@@ -369,6 +369,44 @@ TEST_F(PrintWindow, AHandoverWithoutAnswerEndsByCancelOrTimeLimit) {
   EXPECT_EQ(lp.jobs(), 0);
 }
 
+// A handover that ends without the service taking the job, by Annuler or
+// at its time limit, leaves no answer of the service standing: the next
+// command asks the service again before Qt's printer code could wait on
+// it. A job handed over keeps the answer.
+TEST_F(PrintWindow, AHandoverEndedWithoutTheJobTakenMakesTheNextCommandAskAgain) {
+  ASSERT_TRUE(showDescription(3));
+  FakePrintClient lp;
+  FakePrintClient lpstat("lpstat");
+  MessageLog log;
+  const PrintServiceClock clock = setPrintServiceClock([] { return std::chrono::steady_clock::time_point(); });
+  w.app.GetPrinter()->setOutputFileName(QString());
+  const auto asks = [&](const std::function<void()>& command) {
+    QFile::remove(lpstat.file("pid"));
+    command();
+    return QFile::exists(lpstat.file("pid"));
+  };
+  const auto printDirect = [&] { w.frame->SendMessage(WM_COMMAND, 57608); };
+  EXPECT_TRUE(asks(printDirect));
+  EXPECT_FALSE(asks(printDirect));
+  EXPECT_FALSE(asks([&] {
+    Gate gate(lp.file("gate"), [] {
+      if (QAbstractButton* cancel = printingCancel()) QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    printDirect();
+  }));
+  EXPECT_TRUE(asks(printDirect));
+  const auto limit = setPrintHandoverTimeLimit(std::chrono::milliseconds(0));
+  EXPECT_FALSE(asks([&] {
+    Gate gate(lp.file("gate"), [] { QCoreApplication::processEvents(); });
+    printDirect();
+  }));
+  setPrintHandoverTimeLimit(limit);
+  EXPECT_TRUE(asks(printDirect));
+  EXPECT_EQ(lp.jobs(), 4);
+  EXPECT_EQ(log.texts().size(), 2u);
+  setPrintServiceClock(clock);
+}
+
 // Counts the print dialogs that show, and closes each.
 class PrintDialogsShown : public QObject {
  public:
