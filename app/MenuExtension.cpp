@@ -134,28 +134,40 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// A text the menus show, from a file a person writes: UTF-8 when the whole
+// file is, else Windows-1252 (a file of the older system).
+QString shownText(const std::string& bytes, bool utf8) {
+  return utf8 ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size())) : tallix::fromCp1252(bytes);
+}
+
 bool startsWithNoCase(const std::string& text, const char* prefix) {
   const size_t n = std::strlen(prefix);
   return text.size() >= n && qstrnicmp(text.c_str(), prefix, uint(n)) == 0;
 }
 
 // The value `name` of command `id`, from the [Commands] of `commandsFile`
-// or where its "Ref File" sends the read.
-BOOL readCommandValue(UINT id, const char* name, std::string* out, const QString& commandsFile, ProfileFiles& read) {
+// or where its "Ref File" sends the read; `utf8` (optional) tells whether
+// it came from a file in UTF-8 (a value of the registry is Windows-1252).
+BOOL readCommandValue(UINT id, const char* name, std::string* out, const QString& commandsFile, ProfileFiles& read,
+                      bool* utf8 = nullptr) {
   if (id < kFirstMenuFileCommand || id > kLastMenuFileCommand || !name || !out) return FALSE;
   QString file = commandsFile;
   const std::string key = std::to_string(id) + ' ' + name;
   const std::string ref = readString(read(file), kCommands, (std::to_string(id) + " Ref File").c_str(), kRefFileSize);
   std::string value;
+  bool fromUtf8 = false;
   if (startsWithNoCase(ref, "REG:")) {
     const std::string keyPath = ref.substr(4);
     if (keyPath.empty() || !ReadRegistryStringExpandRoot(keyPath.c_str(), key.c_str(), "", &value)) return FALSE;
   } else {
     if (!ref.empty()) file = MenuExtensionFilePath(QFile::decodeName(QByteArray::fromStdString(ref)));
-    value = readString(read(file, !ref.empty()), kCommands, key.c_str(), kValueSize);
+    const tallix::IniSnapshot& values = read(file, !ref.empty());
+    value = readString(values, kCommands, key.c_str(), kValueSize);
+    fromUtf8 = values.holdsUtf8();
   }
   if (value.empty()) return FALSE;
   *out = value;
+  if (utf8) *utf8 = fromUtf8;
   return TRUE;
 }
 
@@ -228,8 +240,9 @@ class ExtensionBuild {
     auto [it, added] = m_status.try_emplace(id);
     if (added) {
       std::string status;
-      readCommandValue(id, "Status Line", &status, commandsFile, files);
-      it->second = tallix::fromCp1252(status);
+      bool utf8 = false;
+      readCommandValue(id, "Status Line", &status, commandsFile, files, &utf8);
+      it->second = shownText(status, utf8);
     }
     return it->second;
   }
@@ -326,7 +339,7 @@ void makeEntries(QMenu* menu, const std::shared_ptr<ExtensionBuild>& build, cons
       case Planned::Item:
         // The status text is the item's tip, which the status pane shows
         // while the item is hovered.
-        popup->AppendMenu(MF_STRING, entry.id, tallix::fromCp1252(entry.text));
+        popup->AppendMenu(MF_STRING, entry.id, shownText(entry.text, build->menus.holdsUtf8()));
         if (const QString& status = build->statusText(entry.id); !status.isEmpty())
           menu->actions().constLast()->setStatusTip(status);
         break;
@@ -336,7 +349,7 @@ void makeEntries(QMenu* menu, const std::shared_ptr<ExtensionBuild>& build, cons
       case Planned::SubMenu: {
         auto* sub = new QMenu(menu);
         new PlannedPopup(sub, build, entry.text, depth + 1, entry.room);
-        popup->AppendPopup(sub, tallix::fromCp1252(entry.text));
+        popup->AppendPopup(sub, shownText(entry.text, build->menus.holdsUtf8()));
         break;
       }
       case Planned::Inserted:
@@ -454,7 +467,7 @@ BOOL BuildMenuExtension(const QString& file) {
     uncounted = readString(menus, section, "Menu Items", kNameSize);
     counted = false;
     new PlannedPopup(popup.GetSafeHmenu(), build, uncounted, 0, room);
-    const QString caption = tallix::fromCp1252(readString(menus, section, "Caption", kNameSize));
+    const QString caption = shownText(readString(menus, section, "Caption", kNameSize), menus.holdsUtf8());
     const int position = readInt(menus, section, "Position", 0);
     const int subPositionCmd = readInt(menus, section, "Sub Position Cmd", -1);
     const int subPosition = subPositionCmd == -1 ? readInt(menus, section, "Sub Position", -1) : -1;

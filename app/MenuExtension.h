@@ -27,8 +27,10 @@
 //
 // File names without a folder are looked up in the data folder first, then
 // in the program directory; '\' and '/' both separate folders. Texts that
-// are shown (captions, status texts) are Windows-1252; file names and
-// targets are the system's own 8-bit names.
+// are shown (captions, status texts) are UTF-8 where their file is valid
+// UTF-8 (written on this system), else Windows-1252 (a file of the older
+// system; also a status text of the registry); file names and targets are
+// the system's own 8-bit names.
 #pragma once
 
 #include "platform/WinTypes.h"

@@ -1,7 +1,9 @@
 // File > Propriétés: a sheet of one page that edits five texts of the
 // document's summary information (title, subject, author, keywords,
 // comments). The page reads them when it opens and writes them back on OK;
-// they reach the file at the next save.
+// they reach the file at the next save. The file keeps them in Windows-1252:
+// OK with a character that has no byte there names it and keeps the dialog
+// open on that text, so nothing is changed without a word.
 #pragma once
 
 #include "classlib/OrvoPropertyPage.h"

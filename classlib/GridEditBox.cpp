@@ -5,6 +5,41 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace {
+
+// A cell holds one line: text put in with line breaks (pasted, dropped) is
+// taken up to its first CR or LF, as a one-line edit takes it; the text
+// around it stays. What was put in is what the text before the change does
+// not hold at its start or its end.
+class OneLineValidator : public QValidator {
+ public:
+  OneLineValidator(QLineEdit* edit) : QValidator(edit), accepted_(edit->text()) {}
+
+  State validate(QString& input, int& pos) const override {
+    const qsizetype most = std::min(input.size(), accepted_.size());
+    qsizetype head = 0, tail = 0;
+    while (head < most && input[head] == accepted_[head]) ++head;
+    while (tail < most - head && input[input.size() - 1 - tail] == accepted_[accepted_.size() - 1 - tail]) ++tail;
+    const qsizetype end = input.size() - tail;
+    for (qsizetype i = head; i < end; ++i) {
+      if (input[i] != u'\r' && input[i] != u'\n') continue;
+      input.remove(i, end - i);
+      pos = int(i);
+      break;
+    }
+    accepted_ = input;
+    return Acceptable;
+  }
+
+ private:
+  mutable QString accepted_;
+};
+
+}  // namespace
 
 CGridEditBox::CGridEditBox(CGridCtrl* grid, const QRect& rect, DWORD style, UINT id, int row, int col,
                            const std::string& text, UINT firstChar)
@@ -16,6 +51,7 @@ CGridEditBox::CGridEditBox(CGridCtrl* grid, const QRect& rect, DWORD style, UINT
   setFont(grid->FontOf(grid->GetFont()));
   setGeometry(rect);
   setText(tallix::fromCp1252(text));
+  setValidator(new OneLineValidator(this));
   show();
   setFocus(Qt::OtherFocusReason);
   switch (firstChar) {

@@ -3,7 +3,9 @@
 // opening text), on the arrow and page keys when it was opened by typing
 // (or with Ctrl), and when it loses the focus; its text then goes to the
 // grid as an end-edit record. Tab, Enter and Esc never reach a dialog's
-// default or cancel button. It deletes itself once ended.
+// default or cancel button. It deletes itself once ended. A cell is one
+// line: text pasted or dropped into the edit goes in up to its first line
+// break (CR or LF).
 #pragma once
 
 #include "classlib/GridCtrl.h"

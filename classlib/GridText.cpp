@@ -35,12 +35,13 @@ GridTextLines parseGridText(const QByteArray& block) {
   GridTextLines lines;
   size_t pos = 0;
   while (pos <= text.size()) {
-    const size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    if (nl != std::string_view::npos && line.empty()) line = " ";
+    // Other programs end their lines with CR LF, LF or a lone CR.
+    const size_t end = text.find_first_of("\r\n", pos);
+    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    if (end != std::string_view::npos && line.empty()) line = " ";
     lines.push_back(splitFields(line));
-    if (nl == std::string_view::npos) break;
-    pos = nl + 1;
+    if (end == std::string_view::npos) break;
+    pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
   }
   return lines;
 }

@@ -2,10 +2,10 @@
 // from any window so that it can be checked alone.
 //
 // - Reading: the block ends at its first NUL or at its size, whichever comes
-//   first. Lines end at "\n" (the last one at the end of the block); an
-//   empty line ended by "\n" counts as " ". Runs of tabs and semicolons
-//   separate fields and give no empty fields; each field is trimmed of
-//   white space on both sides.
+//   first. Lines end at "\r\n", "\n" or a lone "\r" (the last one at the
+//   end of the block); an empty line ended so counts as " ". Runs of tabs
+//   and semicolons separate fields and give no empty fields; each field is
+//   trimmed of white space on both sides.
 // - Writing: the fields of each line joined by "\t", the lines by "\n", one
 //   NUL at the end.
 #pragma once

@@ -31,9 +31,10 @@ constexpr qsizetype kSaidBytes = 1024;
 
 std::chrono::milliseconds handoverTimeLimit = kPrintHandoverTimeLimit;
 std::chrono::milliseconds answerTimeLimit = kPrintServiceAnswerTimeLimit;
-std::chrono::milliseconds answerKept = kPrintServiceAnswerKept;
-// When the print service last answered, if it did within answerKept.
+// When the print service last answered, if it did within the while, by
+// `answerClock`.
 std::optional<std::chrono::steady_clock::time_point> lastAnswer;
+PrintServiceClock answerClock = [] { return std::chrono::steady_clock::now(); };
 
 constexpr UINT kDlgPrinting = 30722;
 constexpr UINT kMsgCommandAbandoned = 10593;
@@ -99,11 +100,7 @@ std::chrono::milliseconds setPrintServiceAnswerTimeLimit(std::chrono::millisecon
 
 std::chrono::milliseconds printServiceAnswerTimeLimit() { return answerTimeLimit; }
 
-std::chrono::milliseconds setPrintServiceAnswerKept(std::chrono::milliseconds kept) {
-  return std::exchange(answerKept, kept);
-}
-
-std::chrono::milliseconds printServiceAnswerKept() { return answerKept; }
+PrintServiceClock setPrintServiceClock(PrintServiceClock next) { return std::exchange(answerClock, std::move(next)); }
 
 void forgetPrintServiceAnswer() { lastAnswer.reset(); }
 
@@ -135,6 +132,7 @@ PrintServiceClient::Outcome PrintServiceClient::Run() {
   // time limit came too late to end it.
   const bool ran = process_.error() != QProcess::FailedToStart && process_.exitStatus() == QProcess::NormalExit;
   if (ran && process_.exitCode() == 0) return Done;
+  forgetPrintServiceAnswer();
   if (stopped_ != Done) return stopped_;
   // A client that says much is cut short: the message shows its start.
   said_ = QString::fromLocal8Bit(process_.readAllStandardError().left(kSaidBytes)).trimmed();
@@ -176,8 +174,7 @@ void onPrintingCancel(QWidget* dialog, QObject* context, const std::function<voi
 }
 
 bool askPrintService(QWidget* parent) {
-  const auto now = std::chrono::steady_clock::now();
-  if (lastAnswer && now - *lastAnswer < answerKept) return true;
+  if (lastAnswer && answerClock() - *lastAnswer < kPrintServiceAnswerKept) return true;
   lastAnswer.reset();
   const QString client = QStandardPaths::findExecutable(QStringLiteral("lpstat"));
   if (client.isEmpty()) return true;
@@ -194,7 +191,7 @@ bool askPrintService(QWidget* parent) {
   moment.stop();
   waiting.reset();
   if (answer == PrintServiceClient::Done || answer == PrintServiceClient::Failed) {
-    lastAnswer = std::chrono::steady_clock::now();
+    lastAnswer = answerClock();
     return true;
   }
   AfxMessageBox(kMsgCommandAbandoned, MB_ICONSTOP);

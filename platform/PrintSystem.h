@@ -61,7 +61,10 @@ class PrintServiceClient : public QObject {
   ~PrintServiceClient() override;
 
   // Starts the client and waits for the end: Done when it ended well,
-  // Failed when it ended otherwise or could not start.
+  // Failed when it ended otherwise or could not start. Any end but Done
+  // forgets the service's kept answer (forgetPrintServiceAnswer): a service
+  // that did not do what it was asked is asked again by the next command
+  // before Qt's printer code waits on it.
   Outcome Run();
   // What the client said when it failed (the start of its error output);
   // empty when it said nothing or could not run.
@@ -84,7 +87,8 @@ class PrintServiceClient : public QObject {
 // One finished job handed to the print service: its client runs on the PDF
 // within printHandoverTimeLimit(). Done: the service has the job; Failed:
 // it refused it; Cancelled or TimedOut: the client was ended before the
-// service had the job, which is not sent.
+// service had the job, which is not sent. Without Done the next printing
+// command asks the service again, whatever it last answered.
 class PrintHandover : public PrintServiceClient {
   Q_OBJECT
 
@@ -131,10 +135,11 @@ std::chrono::milliseconds setPrintServiceAnswerTimeLimit(std::chrono::millisecon
 // question.
 inline constexpr std::chrono::milliseconds kPrintServiceAnswerKept = std::chrono::seconds(10);
 
-// How long answers are kept (kPrintServiceAnswerKept until set otherwise,
-// as tests do); setting it returns the while before.
-std::chrono::milliseconds printServiceAnswerKept();
-std::chrono::milliseconds setPrintServiceAnswerKept(std::chrono::milliseconds kept);
+// The clock the while is measured by: the steady clock until set otherwise
+// (a test's own, so that time passes without waiting); setting it returns
+// the one before.
+using PrintServiceClock = std::function<std::chrono::steady_clock::time_point()>;
+PrintServiceClock setPrintServiceClock(PrintServiceClock clock);
 // The next command asks the service, whenever it last answered.
 void forgetPrintServiceAnswer();
 
@@ -143,7 +148,7 @@ void forgetPrintServiceAnswer();
 // printer or lists printers, and then waits a minute for, the windows
 // taking no input. Asked before each command that reaches Qt's printer
 // code (printing, the preview, the printer and page setup), unless the
-// service answered within printServiceAnswerKept(). The windows take input
+// service answered within kPrintServiceAnswerKept. The windows take input
 // meanwhile; once kPrintServiceWaitShown has passed the printing dialog
 // says that the service is asked (10594) and its Cancel ends the question.
 // True when the service answered, whatever it said (a service that is not

@@ -3,6 +3,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/OutsideFile.h"
 
+#include <QUtf8StringView>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace tallix {
 namespace {
@@ -265,6 +268,7 @@ struct IniSnapshot::Content {
   std::string_view text;  // at most 4 GiB - 1 of it, far beyond any INI file
   NameIndex sections;
   std::map<size_t, NameIndex> keys;  // by the place of the section's line
+  std::optional<bool> utf8;          // found when first asked
 
   // The line at `at`, without its end.
   std::string_view lineAt(size_t at) const {
@@ -390,6 +394,11 @@ void IniSnapshot::forEachEntry(const std::string& section, const EntryVisitor& v
   const size_t at = content_->section(section);
   if (at == std::string::npos) return;
   content_->forEachKey(at, [&visit](size_t, const LineView& line) { return visit(line.name, line.value, line.hasValue); });
+}
+
+bool IniSnapshot::holdsUtf8() const {
+  if (!content_->utf8) content_->utf8 = QUtf8StringView(content_->data).isValidUtf8();
+  return *content_->utf8;
 }
 
 UINT IniSnapshot::readInt(const std::string& section, const std::string& key, int defaultValue) const {

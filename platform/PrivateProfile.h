@@ -107,6 +107,10 @@ class IniSnapshot {
   void forEachEntry(const std::string& section, const EntryVisitor& visit) const;
   // As GetPrivateProfileInt.
   UINT readInt(const std::string& section, const std::string& key, int defaultValue) const;
+  // Whether the file's bytes are valid UTF-8: the text files written on
+  // this system are; those of the older system, in Windows-1252, seldom are
+  // once they hold anything beyond ASCII.
+  bool holdsUtf8() const;
 
  private:
   struct Content;

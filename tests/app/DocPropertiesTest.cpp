@@ -6,6 +6,7 @@
 #include "app/QXSingleDocTemplate.h"
 #include "app/QXTreeView.h"
 #include "platform/FrameWnd.h"
+#include "platform/LanguageLibrary.h"
 #include "platform/WinApp.h"
 #include "services/QXSummaryInfo.h"
 #include "tests/support/FileDialogScript.h"
@@ -23,10 +24,22 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 using namespace tallix::test;
 
 namespace {
+
+// Types `text` into a line or multi-line edit, emptied first: a key for each
+// character ('\n' as Enter).
+void typeText(QWidget* control, const QString& text) {
+  if (auto* line = qobject_cast<QLineEdit*>(control)) line->clear();
+  else qobject_cast<QPlainTextEdit*>(control)->clear();
+  for (char32_t ch : text.toUcs4()) {
+    if (ch == U'\n') QTest::keyClick(control, Qt::Key_Return);
+    else QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString::fromUcs4(&ch, 1), Qt::NoModifier);
+  }
+}
 
 class DocProperties : public ::testing::Test {
  protected:
@@ -48,15 +61,7 @@ class DocProperties : public ::testing::Test {
     whenModal<CQXDocPropertiesSheet>([=](CQXDocPropertiesSheet* sheet) {
       EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Propriétés fichier"));
       EXPECT_EQ(sheet->findChildren<QPushButton*>().size(), 2);  // OK, Annuler
-      for (const auto& [id, text] : texts) {
-        QWidget* control = sheet->m_page.GetDlgItem(id);
-        if (auto* line = qobject_cast<QLineEdit*>(control)) line->clear();
-        else qobject_cast<QPlainTextEdit*>(control)->clear();
-        for (QChar ch : text) {
-          if (ch == u'\n') QTest::keyClick(control, Qt::Key_Return);
-          else QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
-      }
+      for (const auto& [id, text] : texts) typeText(sheet->m_page.GetDlgItem(id), text);
       QTest::mouseClick(sheet->GetDlgItemAs<QPushButton>(button), Qt::LeftButton);
     });
     EXPECT_TRUE(doc->OnCmdMsg(22000, CN_COMMAND, nullptr, nullptr));
@@ -84,6 +89,38 @@ TEST_F(DocProperties, CancelKeepsEverythingAndOkMarksTheDocumentModified) {
   // OK without a change still marks the document.
   runProperties({}, IDOK);
   EXPECT_EQ(title(), "Ancien");
+  EXPECT_TRUE(doc->IsModified());
+}
+
+// The file's texts are Windows-1252: OK with a character it has no byte
+// for names it and leaves the dialog open on that text; nothing is changed.
+TEST_F(DocProperties, OkRefusesWhatTheFileCannotKeepAndNamesIt) {
+  ASSERT_TRUE(doc);
+  doc->GetSummaryInfo()->SetTitle("Ancien");
+  doc->SetModifiedFlag(FALSE);
+  std::vector<bool> refused;  // still shown, the focus on the text refused
+  whenModal<CQXDocPropertiesSheet>([&](CQXDocPropertiesSheet* sheet) {
+    QWidget* title = sheet->m_page.GetDlgItem(1064);
+    QWidget* comments = sheet->m_page.GetDlgItem(1014);
+    auto* ok = sheet->GetDlgItemAs<QPushButton>(IDOK);
+    typeText(title, QString::fromUtf8("Tést 漢 😀 … € 漢"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    refused.push_back(sheet->isVisible() && sheet->focusWidget() == title);
+    typeText(title, QString::fromUtf8("Tést … €"));
+    typeText(comments, QString::fromUtf8("ligne 1\nligne 2 ☃"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    refused.push_back(sheet->isVisible() && sheet->focusWidget() == comments);
+    typeText(comments, QStringLiteral("ligne 1\nligne 2"));
+    if (sheet->isVisible()) QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  ASSERT_TRUE(doc->OnCmdMsg(22000, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(messages.texts(), (std::vector<QString>{CLanguageLibrary::FormatMessage(10517, QString::fromUtf8("漢 😀")),
+                                                    CLanguageLibrary::FormatMessage(10517, QString::fromUtf8("☃"))}));
+  EXPECT_EQ(refused, (std::vector<bool>{true, true}));
+  EXPECT_EQ(title(), "T\xE9st \x85 \x80");
+  std::string comments;
+  doc->GetSummaryInfo()->GetComments(&comments);
+  EXPECT_EQ(comments, "ligne 1\r\nligne 2");
   EXPECT_TRUE(doc->IsModified());
 }
 

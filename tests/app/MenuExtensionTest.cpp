@@ -295,6 +295,29 @@ TEST_F(MenuExtension, ItemsOpenTheirTargetsAndShowTheirStatusTexts) {
   EXPECT_EQ(status->currentMessage(), QStringLiteral("Prêt"));
 }
 
+// A file written on this system is UTF-8; one of the older system is
+// Windows-1252. Each file's texts are read as the file is written, a
+// status text as the file it comes from.
+TEST_F(MenuExtension, TextsAreUtf8WhereTheirFileIsElseWindows1252) {
+  writeData("old.ini", "[Commands]\n15001 Status Line=\xC9t\xE9 \x80\n");
+  writeData("qxmenu.ini",
+            "[Menus]\nM\n[M]\nCaption=Extras \xC3\xA9 \xE6\xBC\xA2\nPosition=600\nMenu Items=I\n"
+            "[I]\n\xC3\x89l\xC3\xA9ment=15000\nAncien=15001\nSous-menu \xC3\xA9\n[Sous-menu \xC3\xA9]\nX=15002\n"
+            "[Commands]\n15000 Status Line=Ouvre \xE6\xBC\xA2 \xF0\x9F\x98\x80\n15001 Ref File=old.ini\n");
+  build("qxmenu.ini");
+  EXPECT_EQ(titleOfKey(1000), QString::fromUtf8("Extras é 漢"));
+  QMenu* menu = GetMenuPopupByKey(1000)->GetSafeHmenu();
+  EXPECT_EQ(itemsOf(menu), (QStringList{QString::fromUtf8("Élément"), "Ancien", QString::fromUtf8("[Sous-menu é]")}));
+  EXPECT_EQ(menu->actions()[0]->statusTip(), QString::fromUtf8("Ouvre 漢 😀"));
+  EXPECT_EQ(menu->actions()[1]->statusTip(), QString::fromUtf8("Été €"));
+  EXPECT_EQ(itemsOf(menu->actions()[2]->menu()), QStringList{"X"});
+
+  writeData("qxmenu.ini", "[Menus]\nM\n[M]\nCaption=Extras \xE9\nPosition=600\nMenu Items=I\n[I]\n\x80 \xE0=15000\n");
+  build("qxmenu.ini");
+  EXPECT_EQ(titleOfKey(1000), QString::fromUtf8("Extras é"));
+  EXPECT_EQ(itemsOf(GetMenuPopupByKey(1000)->GetSafeHmenu()), QStringList{QString::fromUtf8("€ à")});
+}
+
 TEST_F(MenuExtension, RefFileSendsTheReadToAnotherFileOrTheProfile) {
   QDir(env.dataDir()).mkpath(QStringLiteral("sub"));
   writeData("sub/ref.ini", "[Commands]\n15001 URL=from sub\n");

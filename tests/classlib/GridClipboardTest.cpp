@@ -76,6 +76,29 @@ TEST_F(GridFixture, PasteSplitsAtTabsAndSemicolonsClipsAtTheEdgesAndSkipsReadOnl
   EXPECT_EQ(text(2, 2), "ro");
 }
 
+// Text from other programs ends its lines with CR LF, LF or a lone CR: each
+// ends a row, and no cell keeps one to give back when copied.
+TEST_F(GridFixture, PasteEndsARowAtCrLfAtLfAndAtALoneCr) {
+  makeGrid(6, 3);
+  grid->SetFocusCell(1, 1);
+  setClipboardText("11\r12\r13");
+  grid->OnEditPaste();
+  EXPECT_EQ(text(1, 1), "11");
+  EXPECT_EQ(text(2, 1), "12");
+  EXPECT_EQ(text(3, 1), "13");
+  grid->SetFocusCell(1, 2);
+  setClipboardText("7\r\n8\r9\n\r\n5");
+  grid->OnEditPaste();
+  EXPECT_EQ(text(1, 2), "7");
+  EXPECT_EQ(text(2, 2), "8");
+  EXPECT_EQ(text(3, 2), "9");
+  EXPECT_EQ(text(4, 2), "");
+  EXPECT_EQ(text(5, 2), "5");
+  grid->SetSelectedRange(1, 1, 3, 2);
+  grid->OnEditCopy();
+  EXPECT_EQ(clipboardBytes(), QByteArray("11\t7\n12\t8\n13\t9\0", 15));
+}
+
 TEST_F(GridFixture, ClearingKeepsReadOnlyCellsCheckBoxesAndTheFocusFrame) {
   makeGrid(4, 4);
   grid->SetItemText(1, 1, "a");

@@ -1,4 +1,5 @@
 // In-place editing and the keyboard of the grid, driven by real events.
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -63,6 +64,27 @@ TEST_F(GridFixture, TypingReplacesSpaceSelectsAndArrowsLeaveATypedEdit) {
   edit = grid->GetInPlaceEdit();
   ASSERT_TRUE(edit);
   EXPECT_EQ(edit->selectedText(), "keep");
+}
+
+// A cell is one line: lines pasted into its edit, by the Edit menu or by
+// Ctrl+V, go in up to the first line break, whatever ends it.
+TEST_F(GridFixture, TextPastedIntoTheEditStopsAtItsFirstLineBreak) {
+  makeGrid(5, 4);
+  grid->SetItemText(1, 1, "12");
+  grid->SetFocusCell(1, 1);
+  grid->EditFocusCell();
+  CGridEditBox* edit = grid->GetInPlaceEdit();
+  ASSERT_TRUE(edit);
+  edit->setCursorPosition(1);
+  QApplication::clipboard()->setText("34\r\n56");
+  grid->Paste();
+  EXPECT_EQ(edit->text(), "1342");
+  EXPECT_EQ(edit->cursorPosition(), 3);
+  QApplication::clipboard()->setText("5\r6\n7");
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), "13452");
+  key(Qt::Key_Return);
+  EXPECT_EQ(text(1, 1), "13452");
 }
 
 TEST_F(GridFixture, EscapeKeepsTheTextAndTheModifiedBit) {

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tallix::GridTextLines lines = tallix::parseGridText(block);
   for (const auto& line : lines)
     for (const std::string& field : line)
-      if (field.find_first_of("\t;\n") != std::string::npos || field.find('\0') != std::string::npos)
+      if (field.find_first_of("\t;\r\n") != std::string::npos || field.find('\0') != std::string::npos)
         __builtin_trap();
   const QByteArray written = tallix::formatGridText(lines);
   if (written.isEmpty() || written.back() != '\0') __builtin_trap();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -104,4 +105,23 @@ TEST(ProfileSettings, AProfileThatIsNoSoundFileIsNeitherReadNorWrittenOver) {
   EXPECT_EQ(AppGetProfileInt("Settings", "Large", 7), 5);
   EXPECT_TRUE(AppWriteProfileInt("Settings", "Large", 6));
   EXPECT_TRUE(tallix::test::fileContents(path).contains("Large=6"));
+}
+
+// What a session whose profile is no sound file writes lives in the
+// session's store, which every settings object of the session's format
+// reads: also one on a placeholder of its own, which shares nothing with
+// the profile's but the format.
+TEST(ProfileSettings, TheSessionsStoreKeepsWhatItsProfileWritesForEveryReader) {
+  TestEnvironment env;
+  ASSERT_TRUE(QDir().mkpath(tallix::profileFilePath()));  // a folder in its place
+  EXPECT_FALSE(AppWriteProfileInt("Settings", "Toolbar", 3));
+  EXPECT_FALSE(AppWriteProfileString("Settings", "Name", "kept"));
+  const QSettings::Format format = tallix::openProfile().format();
+  ASSERT_GE(format, QSettings::CustomFormat1);
+  QTemporaryDir dir;
+  const QString placeholder = dir.filePath(QStringLiteral("other"));
+  ASSERT_TRUE(tallix::test::writeFileContents(placeholder, "\n"));
+  const QSettings other(placeholder, format);
+  EXPECT_EQ(other.value(QStringLiteral("Settings/Toolbar")).toInt(), 3);
+  EXPECT_EQ(other.value(QStringLiteral("Settings/Name")).toString(), QStringLiteral("kept"));
 }

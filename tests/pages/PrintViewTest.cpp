@@ -369,6 +369,44 @@ TEST_F(PrintWindow, AHandoverWithoutAnswerEndsByCancelOrTimeLimit) {
   EXPECT_EQ(lp.jobs(), 0);
 }
 
+// A handover that ends without the service taking the job, by Annuler or
+// at its time limit, leaves no answer of the service standing: the next
+// command asks the service again before Qt's printer code could wait on
+// it. A job handed over keeps the answer.
+TEST_F(PrintWindow, AHandoverEndedWithoutTheJobTakenMakesTheNextCommandAskAgain) {
+  ASSERT_TRUE(showDescription(3));
+  FakePrintClient lp;
+  FakePrintClient lpstat("lpstat");
+  MessageLog log;
+  const PrintServiceClock clock = setPrintServiceClock([] { return std::chrono::steady_clock::time_point(); });
+  w.app.GetPrinter()->setOutputFileName(QString());
+  const auto asks = [&](const std::function<void()>& command) {
+    QFile::remove(lpstat.file("pid"));
+    command();
+    return QFile::exists(lpstat.file("pid"));
+  };
+  const auto printDirect = [&] { w.frame->SendMessage(WM_COMMAND, 57608); };
+  EXPECT_TRUE(asks(printDirect));
+  EXPECT_FALSE(asks(printDirect));
+  EXPECT_FALSE(asks([&] {
+    Gate gate(lp.file("gate"), [] {
+      if (QAbstractButton* cancel = printingCancel()) QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    printDirect();
+  }));
+  EXPECT_TRUE(asks(printDirect));
+  const auto limit = setPrintHandoverTimeLimit(std::chrono::milliseconds(0));
+  EXPECT_FALSE(asks([&] {
+    Gate gate(lp.file("gate"), [] { QCoreApplication::processEvents(); });
+    printDirect();
+  }));
+  setPrintHandoverTimeLimit(limit);
+  EXPECT_TRUE(asks(printDirect));
+  EXPECT_EQ(lp.jobs(), 4);
+  EXPECT_EQ(log.texts().size(), 2u);
+  setPrintServiceClock(clock);
+}
+
 // Counts the print dialogs that show, and closes each.
 class PrintDialogsShown : public QObject {
  public:
@@ -449,21 +487,23 @@ TEST_F(PrintWindow, APrintServiceWithoutAnswerEndsEachCommandBeforeQtsPrinterCod
   EXPECT_EQ(log.texts().size(), 5u);
 }
 
-// An answer of the print service holds for a while: the printing commands
-// within it do not ask again, a command after it does, and a question that
-// got no answer is asked again by the next command.
+// An answer of the print service holds for a while, from when it came: the
+// printing commands within it do not ask again, a command after it does,
+// and a question that got no answer is asked again by the next command.
+// Time passes by the test's clock.
 TEST_F(PrintWindow, TheServicesAnswerHoldsForAWhile) {
   ASSERT_TRUE(showDescription(3));
   FakePrintClient lpstat("lpstat");
   MessageLog log;
   PrintDialogsShown dialogs;
+  std::chrono::steady_clock::time_point now;
+  const PrintServiceClock clock = setPrintServiceClock([&now] { return now; });
   const auto asks = [&](const std::function<void()>& command) {
     QFile::remove(lpstat.file("pid"));
     command();
     return QFile::exists(lpstat.file("pid"));
   };
   const auto print = [&] { w.frame->SendMessage(WM_COMMAND, 57607); };
-  const auto kept = setPrintServiceAnswerKept(std::chrono::hours(1));
   EXPECT_TRUE(asks(print));
   EXPECT_FALSE(asks(print));
   EXPECT_FALSE(asks([&] { w.app.OnFilePrintSetup(); }));
@@ -471,12 +511,16 @@ TEST_F(PrintWindow, TheServicesAnswerHoldsForAWhile) {
   ASSERT_TRUE(w.frame->IsInPrintPreview());
   w.frame->OnClose();
   EXPECT_EQ(dialogs.count, 3);
-  // Past the while.
-  setPrintServiceAnswerKept(std::chrono::milliseconds(0));
+  const auto moment = std::chrono::milliseconds(1);
+  now += kPrintServiceAnswerKept - moment;
+  EXPECT_FALSE(asks(print));
+  now += moment;  // past the while
   EXPECT_TRUE(asks(print));
-  EXPECT_TRUE(asks(print));
-  // No answer, the question cancelled from the waiting dialog: told, and
-  // asked again within any while.
+  now += kPrintServiceAnswerKept - moment;  // the while of the latest answer
+  EXPECT_FALSE(asks(print));
+  // Past the while again, no answer, the question cancelled from the
+  // waiting dialog: told, and asked again by the next command.
+  now += kPrintServiceAnswerKept;
   EXPECT_TRUE(asks([&] {
     Gate gate(lpstat.file("gate"), [&] {
       QAbstractButton* cancel = nullptr;
@@ -487,11 +531,10 @@ TEST_F(PrintWindow, TheServicesAnswerHoldsForAWhile) {
     print();
   }));
   EXPECT_EQ(log.texts().size(), 1u);
-  setPrintServiceAnswerKept(std::chrono::hours(1));
   EXPECT_TRUE(asks(print));
   EXPECT_FALSE(asks(print));
-  EXPECT_EQ(dialogs.count, 7);
-  setPrintServiceAnswerKept(kept);
+  EXPECT_EQ(dialogs.count, 8);
+  setPrintServiceClock(clock);
 }
 
 // Clicks the printing dialog's Cancel in the first handling of events where
