@@ -65,6 +65,10 @@ QString CalcPlainText(std::string_view codes) {
   return out;
 }
 
+bool CalcTextsShowAlike(std::string_view codes, std::string_view other, Qt::CaseSensitivity cs) {
+  return CalcPlainText(codes).compare(CalcPlainText(other), cs) == 0;
+}
+
 const char* TypographicAscii(char16_t ch) {
   switch (ch) {
     case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2039: case 0x203A:

@@ -87,6 +87,14 @@ bool CalcCodesFromText(QStringView text, CalcFontCodeOf fontCode, std::string* c
 // gives).
 bool CalcCodesFromPlainText(QStringView text, std::string* codes);
 
+// Whether two calculator texts show alike: the texts the calculator shows
+// for them (CalcPlainText) are equal, with or without regard to letter case
+// (`cs`). A code that shows as an ASCII character (0xCD the calculator's r)
+// is matched by typing that character in any font, and the answer never
+// depends on the font the codes were typed in. The one comparison of a
+// typed text with a stored one (a program's password).
+bool CalcTextsShowAlike(std::string_view codes, std::string_view other, Qt::CaseSensitivity cs);
+
 // The ASCII a user means by typographic punctuation, as word processors and
 // web pages write it: curly, low and angle quotes a double or single quote,
 // dashes '-', the ellipsis "...", non-breaking and other spaces ' '. Null for

@@ -36,12 +36,26 @@ std::string CalcEditedCodes(std::string_view old, QStringView text, CalcCodeShow
     ++tail;
   }
 
+  // A sign of two characters across a division reads otherwise than the
+  // whole text (an "x" kept and a macron typed after it): that side gives
+  // its codes back, one at a time, until its division falls between two
+  // places of the reading. The other side keeps its codes, which the sign
+  // never touched.
   const std::string whole = codesOf(text, fontCode);
+  const auto readsOtherwise = [&](qsizetype at) {
+    return codesOf(text.first(at), fontCode) + codesOf(text.sliced(at), fontCode) != whole;
+  };
+  while (head > 0 && readsOtherwise(from)) from -= pieces[--head].size();
+  while (tail > 0 && readsOtherwise(to)) to += pieces[n - tail--].size();
+
   for (;;) {
     std::string codes(old.substr(0, head));
     codes += codesOf(text.sliced(from, to - from), fontCode);
     codes += old.substr(n - tail);
     if (head == 0 && tail == 0) return codes;
+    // What was read between the kept codes may join them into another
+    // reading once shown again (a character without a code left out): then
+    // both sides give codes back.
     QString again;
     for (char c : codes) again += shown(std::uint8_t(c));
     if (codesOf(again, fontCode) == whole) return codes;

@@ -24,7 +24,8 @@ using CalcCodeShownAs = QString (*)(std::uint8_t code);
 // else the codes at its start and end whose texts `text` still begins and
 // ends with, and between them the codes the rest reads as. A division that
 // reads otherwise than `text` as a whole (a sign of two characters across
-// it: "x" kept and a macron typed after it) keeps fewer codes, down to none.
+// it: "x" kept and a macron typed after it) keeps fewer codes on its side,
+// down to none; the other side keeps its own.
 // The defaults are the calculator's plain text (CalcPlainText).
 std::string CalcEditedCodes(std::string_view old, QStringView text, CalcCodeShownAs shown = &CalcCharText,
                             CalcFontCodeOf fontCode = nullptr);

@@ -190,6 +190,11 @@ BOOL COrvoPropertyListCtrl::GetItem(int row, COrvoPropertyItem* out) const {
   return TRUE;
 }
 
+QLineEdit* COrvoPropertyListCtrl::GetEditField(int row) const {
+  const COrvoPropertyItem* item = itemAt(row);
+  return item && item->kind == COrvoPropertyItem::EditField ? qobject_cast<COrvoPropertyEdit*>(item->editor) : nullptr;
+}
+
 BOOL COrvoPropertyListCtrl::SetItemValue(int row, const QString& text) {
   COrvoPropertyItem* item = itemAt(row);
   if (!item) return FALSE;

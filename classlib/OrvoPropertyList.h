@@ -93,6 +93,8 @@ class COrvoPropertyListCtrl : public CScrollWnd<CWnd> {
   BOOL RemoveAll();
   // Kind, style, data, label and the value as the editor holds it now.
   BOOL GetItem(int row, COrvoPropertyItem* out) const;
+  // The edit field of an edit row; null for any other row.
+  QLineEdit* GetEditField(int row) const;
   // Leaves the modified flag as it is. A text beyond the row's limit shows
   // whole; the user can shorten it, not lengthen it.
   BOOL SetItemValue(int row, const QString& text);

@@ -1,6 +1,6 @@
 #include "link/ProgramPasswordDialog.h"
 
-#include "platform/CalcShownText.h"
+#include "charset/CalcCharset.h"
 #include "platform/CalcTextEdit.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
@@ -36,9 +36,10 @@ BOOL CQXProgramPasswordDialog::OnInitDialog() {
 void CQXProgramPasswordDialog::OnOK() {
   auto* typed = GetDlgItemAs<QLineEdit>(IDC_PASSWORD);
   if (!typed) return;
-  // Case is compared on the characters the calculator shows for the bytes,
-  // so accented letters match their other case too.
-  if (typed->text().compare(CalcDisplayText(password_, typed->font()), Qt::CaseInsensitive) != 0) {
+  // Letter case aside, on the characters the calculator shows for the
+  // codes, whatever the font they were typed in: accented letters match
+  // their other case too.
+  if (!CalcTextsShowAlike(GetCalcEditCodes(typed), password_, Qt::CaseInsensitive)) {
     AfxMessageBox(kWrongPassword, MB_ICONEXCLAMATION);
     typed->setFocus(Qt::OtherFocusReason);
     typed->selectAll();

@@ -121,7 +121,9 @@ void CQXECONSetupDataPage::buildRows() {
     m_list.AddItem(row);
   }
   for (int r = 0; r < kRowCount; ++r) {
-    if (kRows[r].kind == Row::Sensor) {
+    if (kRows[r].kind == Row::Title) {
+      MakeCalcTextRow(r);
+    } else if (kRows[r].kind == Row::Sensor) {
       RefreshSensorChoices(r);
     } else if (const EconOptionTable* table = kRows[r].kind == Row::Choice ? GetOptionTable(kRows[r].table) : nullptr) {
       for (; table->value != -1; ++table)

@@ -15,6 +15,8 @@
 #include "platform/MessageBox.h"
 #include "platform/RuntimeClass.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr UINT kNoData = 10160, kOverwrite = 10157, kConfirmDelete = 10158, kOutOfMemory = 61706;
@@ -27,13 +29,14 @@ struct ProbeRow {
   UINT label;
   DWORD style;
   UINT limit;
+  bool calcText;  // the calculator's text, not a number
 };
 constexpr ProbeRow kProbeRows[] = {
-    {10984, ES_NUMBER, 0},  // memory number
-    {10980, 0, 18},         // probe name
-    {10983, 0, 8},          // unit name
-    {10951, 0, 0},          // sample time
-    {10982, 0, 0},          // intercept
+    {10984, ES_NUMBER, 0, false},  // memory number
+    {10980, 0, 18, true},          // probe name
+    {10983, 0, 8, true},           // unit name
+    {10951, 0, 0, false},          // sample time
+    {10982, 0, 0, false},          // intercept
 };
 
 }  // namespace
@@ -142,6 +145,8 @@ BOOL CQXECONCustomProbePage::OnInitDialog() {
     row.textLimit = def.limit;
     m_list.AddItem(row);
   }
+  for (int r = 0; r < int(std::size(kProbeRows)); ++r)
+    if (kProbeRows[r].calcText) MakeCalcTextRow(r);
   m_list.FitLabelColumn();
   m_list.SelectItem(0);
   m_list.SetModified(FALSE);

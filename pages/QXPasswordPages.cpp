@@ -1,6 +1,7 @@
 #include "pages/QXPasswordPages.h"
 
 #include "app/QXAppMessages.h"
+#include "charset/CalcCharset.h"
 #include "datamodel/QXDocEntry.h"
 #include "datamodel/QXProgramItem.h"
 #include "platform/CalcTextEdit.h"
@@ -79,7 +80,9 @@ BOOL CQXEnterPasswortPage::PreTranslateMessage(MSG* msg) {
 }
 
 void CQXEnterPasswortPage::OnUnlock() {
-  if (GetCalcEditCodes(passwordEdit_) != password_) {
+  // Exact, letter case included, on what the calculator shows: a code that
+  // shows as an ASCII character is typed as that character in any font.
+  if (!CalcTextsShowAlike(GetCalcEditCodes(passwordEdit_), password_, Qt::CaseSensitive)) {
     AfxMessageBox(kMsgWrongPassword, MB_ICONINFORMATION);
     return;
   }

@@ -6,12 +6,14 @@
 #include "charset/CalcEditedCodes.h"
 #include "datamodel/CalcNumber.h"
 #include "pages/QXNumberText.h"
+#include "platform/CalcTextEdit.h"
 #include "platform/CmdUI.h"
 #include "platform/LanguageLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeClass.h"
 
 #include <QFrame>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -181,10 +183,37 @@ BOOL CQXPropertyListDataPage::TextToNumber(BYTE* number, UINT length, BOOL compl
   return ok ? TRUE : FALSE;
 }
 
+void CQXPropertyListDataPage::MakeCalcTextRow(int row) {
+  QLineEdit* edit = m_list.GetEditField(row);
+  if (!edit) return;
+  MakeCalcTextEdit(edit);
+  m_calcTextRows.push_back(row);
+}
+
+QLineEdit* CQXPropertyListDataPage::focusedCalcTextRow() const {
+  const int row = m_list.GetCurrentRow();
+  QLineEdit* edit = m_list.GetEditField(row);
+  if (!edit || !edit->hasFocus()) return nullptr;
+  return std::find(m_calcTextRows.begin(), m_calcTextRows.end(), row) != m_calcTextRows.end() ? edit : nullptr;
+}
+
 void CQXPropertyListDataPage::OnEditUndo() { m_list.Undo(); }
-void CQXPropertyListDataPage::OnEditCut() { m_list.Cut(); }
-void CQXPropertyListDataPage::OnEditCopy() { m_list.Copy(); }
-void CQXPropertyListDataPage::OnEditPaste() { m_list.Paste(); }
+
+void CQXPropertyListDataPage::OnEditCut() {
+  if (QLineEdit* edit = focusedCalcTextRow()) CalcEditCut(edit);
+  else m_list.Cut();
+}
+
+void CQXPropertyListDataPage::OnEditCopy() {
+  if (QLineEdit* edit = focusedCalcTextRow()) CalcEditCopy(edit);
+  else m_list.Copy();
+}
+
+void CQXPropertyListDataPage::OnEditPaste() {
+  if (QLineEdit* edit = focusedCalcTextRow()) CalcEditPaste(edit);
+  else m_list.Paste();
+}
+
 void CQXPropertyListDataPage::OnEditClear() { m_list.Clear(); }
 void CQXPropertyListDataPage::OnEditSelectAll() { m_list.SelectAll(); }
 void CQXPropertyListDataPage::OnUpdateEditUndo(CCmdUI* ui) { ui->Enable(m_list.CanUndo()); }

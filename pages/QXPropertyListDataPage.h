@@ -22,6 +22,7 @@
 
 class CCmdUI;
 class QFrame;
+class QLineEdit;
 
 class CQXPropertyListDataPage : public CQXDataPage {
   Q_OBJECT
@@ -87,6 +88,11 @@ class CQXPropertyListDataPage : public CQXDataPage {
   // Brings the page to the front, selects `row`, keeps the content pane,
   // shows `text` and focuses the list; FALSE.
   BOOL RefuseRow(int row, const QString& text);
+  // Makes the edit field of `row`, a row of calculator text, the one
+  // calculator-text edit (platform/CalcTextEdit.h): what is typed, pasted or
+  // dropped goes in as the calculator's text, as in every other such edit,
+  // a line break never; the Edit commands act on it the same way.
+  void MakeCalcTextRow(int row);
 
   QRect m_listRect;
   BOOL m_modified = FALSE;
@@ -94,8 +100,13 @@ class CQXPropertyListDataPage : public CQXDataPage {
   BOOL m_roundTo10Digits;
 
  private:
+  // The current row's edit field while it has the focus, when it holds
+  // calculator text (MakeCalcTextRow); else null.
+  QLineEdit* focusedCalcTextRow() const;
+
   QPointer<QFrame> m_frame;
   std::vector<std::string> m_rowCodes;  // the codes SetRowText gave each row
+  std::vector<int> m_calcTextRows;
 };
 
 // atoi on a text: leading blanks, a sign, digits to the first other

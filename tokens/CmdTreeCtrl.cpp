@@ -125,6 +125,10 @@ HTREEITEM CQXCmdTreeCtrl::insertLabelled(const std::string& bytes, int image, DW
   return item;
 }
 
+int CQXCmdTreeCtrl::labelLimit(HTREEITEM item) const {
+  return std::max(kLabelMax, int(LabelBytes(item).size()));
+}
+
 int CQXCmdTreeCtrl::itemLevel(HTREEITEM item) const {
   int level = 0;
   for (HTREEITEM p = GetParentItem(item); p; p = GetParentItem(p)) ++level;
@@ -406,13 +410,14 @@ void CQXCmdTreeCtrl::OnBeginLabelEdit(NMHDR* header, LRESULT* result) {
   // Folders only; the root's label is not stored, so it is not edited.
   *result = item && GetParentItem(item) && TreeItemIsFolder(*this, item) ? 0 : 1;
   // The edit exists once this notification is answered; the whole label is
-  // selected, so that typing replaces it.
+  // selected, so that typing replaces it. A label longer than the edit
+  // takes (from a file) is its limit then: it can be shortened, never cut.
   if (*result == 0)
     QMetaObject::invokeMethod(
         this,
-        [self = QPointer<CQXCmdTreeCtrl>(this)] {
+        [self = QPointer<CQXCmdTreeCtrl>(this), limit = labelLimit(item)] {
           if (QLineEdit* edit = self ? self->GetEditControl() : nullptr) {
-            MakeCalcTextEdit(edit, kLabelMax);
+            MakeCalcTextEdit(edit, limit);
             edit->selectAll();
           }
         },
@@ -426,7 +431,7 @@ void CQXCmdTreeCtrl::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
   if (!item.pszText || !item.hItem) return;
   // The codes of the old label that still show stay as they were.
   std::string bytes = CalcEditedCodesIn(GetTreeWidget()->font(), LabelBytes(item.hItem), *item.pszText);
-  bytes.resize(std::min<std::size_t>(bytes.size(), kLabelMax));
+  bytes.resize(std::min<std::size_t>(bytes.size(), labelLimit(item.hItem)));
   if (bytes.empty()) bytes = CLanguageLibrary::LoadStringA(kNoName);
   setLabel(item.hItem, bytes);
 }

@@ -97,6 +97,9 @@ class CQXCmdTreeCtrl : public CTreeCtrl {
 
  private:
   int itemLevel(HTREEITEM item) const;
+  // The most codes an edit of the item's label takes: 128, or the label's
+  // own count where it is longer.
+  int labelLimit(HTREEITEM item) const;
   void setLabel(HTREEITEM item, const std::string& bytes);
   HTREEITEM insertLabelled(const std::string& bytes, int image, DWORD value, HTREEITEM parent, HTREEITEM after);
   HTREEITEM insertFolder(HTREEITEM parent, const char* label);

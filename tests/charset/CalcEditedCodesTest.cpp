@@ -22,4 +22,13 @@ TEST(CalcEditedCodes, TheCodesTheUserDidNotEditStay) {
   EXPECT_EQ(CalcEditedCodes("\x86" "2", u"\u02E3\u221A2"), "\xB8" "2");
 }
 
+// A sign completed at one end leaves the codes at the other end alone,
+// though they read as ASCII there: the calculator's plus stays after "¹"
+// typed to make the reciprocal, and before "ˣ" typed to make the x-th root.
+TEST(CalcEditedCodes, ASignCompletedAtOneEndKeepsTheCodesAtTheOther) {
+  EXPECT_EQ(CalcEditedCodes("A\x87\x89", u"A\u207B\u00B9+"), "A\x9B\x89");
+  EXPECT_EQ(CalcEditedCodes("Ax\x89", u"Ax\u0304+"), "A\xC2\x89");
+  EXPECT_EQ(CalcEditedCodes("\x89\x86" "2", u"+\u02E3\u221A2"), "\x89\xB8" "2");
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,6 +54,45 @@ TEST_F(LinkDialogs, OverwriteGivesEachAnswerAndTheCloseBoxCancels) {
   ASSERT_TRUE(escaped.Create(CQXOverwriteDialog::kTemplateId));
   QTest::keyClick(&escaped, Qt::Key_Escape);
   EXPECT_EQ(escaped.GetResult(), 3);
+}
+
+// The typed password is compared with the stored one on what the calculator
+// shows, letter case aside, whatever the font it is typed in.
+TEST_F(LinkDialogs, APasswordGetsOneAnswerInEveryFont) {
+  struct Case {
+    const char* stored;
+    const char16_t* typed;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"\xCD", u"R", true},         // the calculator's r
+      {"\x9F", u"\u03C3", true},    // its sum sign Σ, typed as σ
+      {"\xCE", u"\u00EE", false},   // its theta is no î, though its byte is Î
+  };
+  for (bool calculatorFont : {false, true})
+    for (const Case& c : cases) {
+      CQXProgramPasswordDialog dialog("A", c.stored);
+      ASSERT_TRUE(dialog.Create(CQXProgramPasswordDialog::kTemplateId));
+      auto* typed = dialog.GetDlgItemAs<QLineEdit>(CQXProgramPasswordDialog::IDC_PASSWORD);
+      if (calculatorFont) typed->setFont(tallix::test::CalculatorTestFont());
+      for (QChar ch : QString::fromUtf16(c.typed)) QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(ch), {});
+      click(dialog, IDOK);
+      EXPECT_EQ(dialog.GetResult(), c.accepted ? CQXProgramPasswordDialog::RESULT_SEND
+                                               : CQXProgramPasswordDialog::RESULT_CANCEL)
+          << calculatorFont << " " << c.stored;
+    }
+}
+
+// Ctrl+C in a password box gives nothing of the password.
+TEST_F(LinkDialogs, CtrlCInAPasswordBoxCopiesNothing) {
+  CQXProgramPasswordDialog dialog("A", "AB");
+  ASSERT_TRUE(dialog.Create(CQXProgramPasswordDialog::kTemplateId));
+  auto* typed = dialog.GetDlgItemAs<QLineEdit>(CQXProgramPasswordDialog::IDC_PASSWORD);
+  QTest::keyClicks(typed, "AB");
+  QGuiApplication::clipboard()->setText(QStringLiteral("-"));
+  typed->selectAll();
+  QTest::keySequence(typed, QKeySequence::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("-"));
 }
 
 TEST_F(LinkDialogs, APasswordInOtherCaseIsAcceptedAWrongOneRefused) {

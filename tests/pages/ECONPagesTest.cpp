@@ -5,8 +5,11 @@
 #include "pages/QXECONView.h"
 #include "pages/QXViewTable.h"
 #include "tests/pages/PageTestSupport.h"
+#include "tests/support/CalcTextByHand.h"
 #include "tests/support/MessageLog.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -283,6 +286,49 @@ TEST_F(ECONPages, TextsKeepTheirCodesWhereTheUserDidNotEditThem) {
   const std::vector<BYTE> three = record(stored().get(), "2003");
   ASSERT_EQ(three.size(), 134u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.data())), "P\x89Qr");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.data() + 19)), "\x9C" "C");
+}
+
+// A line break pasted or dropped into a row of calculator text (a title, a
+// probe's name or unit) is left out, as every one-line calculator text leaves
+// it out.
+TEST_F(ECONPages, ALineBreakPastedIntoATextRowIsLeftOut) {
+  ASSERT_TRUE(setup);
+  open(setup, 5);
+  const auto rowEdit = [](CQXPropertyListDataPage* page, int row) {
+    page->GetList().setFocus();
+    page->GetList().SelectItem(row);
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (edit) edit->selectAll();
+    return edit;
+  };
+  // Ctrl+V is the Edit menu's Paste.
+  ASSERT_TRUE(rowEdit(setup, 1));
+  QGuiApplication::clipboard()->setText(QStringLiteral("T1\r\nT2"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(rowText(setup, 1), QStringLiteral("T1T2"));
+  click(setup, CQXECONSetupDataPage::kSave);
+  ASSERT_TRUE(CommitActivePage());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record(stored().get(), "1005").data())), "T1T2");
+
+  ASSERT_TRUE(view->ShowPage(CQXECONCustomProbePage::kPageId));
+  auto* probes = qobject_cast<CQXECONCustomProbePage*>(view->GetSheet()->GetActivePage());
+  ASSERT_TRUE(probes);
+  ASSERT_TRUE(rowEdit(probes, 1));
+  QGuiApplication::clipboard()->setText(QStringLiteral("P1\nP2\r"));
+  probes->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+  QLineEdit* unit = rowEdit(probes, 2);
+  ASSERT_TRUE(unit);
+  QTest::keyClick(unit, Qt::Key_Delete);
+  DropTextOn(unit, QStringLiteral("\r\n°C"));
+  EXPECT_EQ(rowText(probes, 1), QStringLiteral("P1P2"));
+  EXPECT_EQ(rowText(probes, 2), QStringLiteral("°C"));
+  click(probes, CQXECONCustomProbePage::kSave);
+  ASSERT_TRUE(view->ShowPage(CQXECONSetupDataPage::kPageId));
+  ASSERT_TRUE(CommitActivePage());
+  const std::vector<BYTE> three = record(stored().get(), "2003");
+  ASSERT_EQ(three.size(), 134u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.data())), "P1P2");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.data() + 19)), "\x9C" "C");
 }
 

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace tallix::test {
@@ -367,6 +368,26 @@ TEST_F(ProgramPages, AProgramWithAPasswordOpensLockedUntilItsExactPasswordIsType
   ASSERT_TRUE(view->StorePages());
   EXPECT_FALSE(stored()->HasPassword());
   ASSERT_TRUE(open());
+  EXPECT_EQ(pageIds(), (std::vector<UINT>{621, 623, 620}));
+}
+
+// A password holding a code that shows as an ASCII letter (0xCD, the
+// calculator's r) is typed as the calculator shows it, in the box's own font.
+TEST_F(ProgramPages, APasswordIsTypedAsTheCalculatorShowsIt) {
+  putProgram("ABC", QByteArray::fromHex("41ff"), false, "\xCD" "1");
+  // The document's tree has its current item, as once the user picked the
+  // program there: the focus that leaves the pages for it picks none anew.
+  QTreeWidget* tree = w.frame->GetTreeView()->GetTreeCtrl().GetTreeWidget();
+  tree->setCurrentItem(tree->topLevelItem(0));
+  settle();
+  ASSERT_TRUE(open());
+  auto* lock = active<CQXEnterPasswortPage>();
+  ASSERT_TRUE(lock);
+  auto* password = lock->GetDlgItemAs<QLineEdit>(CQXEnterPasswortPage::kPasswordEdit);
+  ASSERT_FALSE(IsCalculatorFont(password->font()));
+  typeInto(password, "r1");
+  QTest::keyClick(password, Qt::Key_Return);
+  settle();
   EXPECT_EQ(pageIds(), (std::vector<UINT>{621, 623, 620}));
 }
 

@@ -109,6 +109,20 @@ TEST_P(CalcTextEdit, TheContextMenuCopiesAndPastesAsTheKeysDo) {
   EXPECT_EQ(codesOf(edit), "\"\xC2\"");
 }
 
+// A sign typed in the middle goes in at the caret, which stays after it,
+// also where the edit puts the sign at its code's place; a drop lands where
+// it is dropped, not at the caret.
+TEST_P(CalcTextEdit, TypingAndDropsGoInWhereTheUserPutsThem) {
+  edit.setText(CalcDisplayText("AB", edit.font()));
+  edit.setCursorPosition(1);
+  type(&edit, QStringLiteral("θC"));
+  EXPECT_EQ(codesOf(edit), "A\xCE" "CB");
+  EXPECT_EQ(edit.cursorPosition(), 3);
+  edit.end(false);
+  DropTextOn(&edit, QStringLiteral("√"));  // at the edit's left end
+  EXPECT_EQ(codesOf(edit), "\x86" "A\xCE" "CB");
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, CalcTextEdit, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Calculator" : "Other"; });
 

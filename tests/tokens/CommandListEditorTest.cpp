@@ -199,6 +199,27 @@ TEST_F(CommandListEditor, TheCharactersFieldKeepsItsCodesAndTakesTheCalculatorsT
   dialog.EndDialog(IDCANCEL);
 }
 
+// The characters field takes the 256 codes a command holds, counted as
+// codes (the mean of x is one): a code typed beyond is refused where it is
+// typed, never taken and cut later.
+TEST_F(CommandListEditor, TheCharactersFieldRefusesA257thCodeAsItIsTyped) {
+  CQXEditCmdDlg dialog;
+  const std::string given(255, 'A');
+  dialog.m_command.Set(0, 65, given.c_str(), "X", "Y");
+  ASSERT_TRUE(dialog.Create(CQXEditCmdDlg::kTemplateId));
+  auto* characters = dialog.GetDlgItemAs<QLineEdit>(1035);
+  ASSERT_FALSE(IsCalculatorFont(characters->font()));
+  characters->setFocus();
+  characters->end(false);
+  for (QChar c : QStringLiteral("x\u0304B"))
+    QTest::sendKeyEvent(QTest::Click, characters, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  EXPECT_EQ(characters->text(), QString(255, 'A') + QStringLiteral("x\u0304"));
+  EXPECT_TRUE(dialog.GetDlgItemAs<QLineEdit>(1034)->text().endsWith(QStringLiteral(" 65 194 ")));
+  ASSERT_TRUE(dialog.UpdateData(TRUE));
+  EXPECT_EQ(std::string(dialog.m_command.characters), given + "\xC2");
+  dialog.EndDialog(IDCANCEL);
+}
+
 TEST_F(CommandListEditor, ANewNumberByteMovesTheCommandAndNextWalksOn) {
   AppWriteProfileInt(kEditCmdList, "Cmd Extended", 1);
   CQXCommandTable table;
@@ -319,6 +340,54 @@ TEST_F(CommandListEditor, TypingIntoALabelEditReplacesTheLabel) {
   typeLabel(23002, "Neu");
   EXPECT_EQ(tree->GetCommandNodes(), (CQXCommandTreeNodes{{1, "Neu", 0, true}, {1, "MesCmd", 0, true}}));
   dialog.EndDialog(IDCANCEL);
+}
+
+// The tree dialog over a tree of one folder, its label edit started as the
+// Rename command starts it.
+struct FolderRename {
+  explicit FolderRename(const std::string& label) {
+    const std::string file = TokenListWritePath("CFX-9850G");
+    EXPECT_TRUE(WriteTokenListFileWithTree(file.c_str(), table, "FX9850", "CFX-9850G", {{1, label, 0, true}}));
+    EXPECT_TRUE(dialog.Create(CQXEditCmdTreeDlg::kTemplateId));
+    dialog.show();
+    tree = dialog.GetTree();
+    tree->SelectItem(tree->GetChildItem(tree->GetRootItem()));
+    static_cast<CWnd*>(tree->GetParent())->SendMessage(WM_COMMAND, 23002);
+    QCoreApplication::processEvents();  // as the dialog's loop runs before the first key
+    edit = tree->GetEditControl();
+  }
+  ~FolderRename() { dialog.EndDialog(IDCANCEL); }
+
+  CQXCommandTable table;
+  CQXEditCmdTreeDlg dialog{table, "FX9850", "CFX-9850G"};
+  CQXCmdTreeCtrl* tree = nullptr;
+  QLineEdit* edit = nullptr;
+};
+
+// A folder's label takes at most 128 codes: the 129th is refused where it
+// is typed.
+TEST_F(CommandListEditor, ALabelEditRefusesA129thCodeAsItIsTyped) {
+  FolderRename rename("Old");
+  ASSERT_NE(rename.edit, nullptr);
+  QTest::keyClicks(rename.edit, QString(128, 'L') + "M");
+  EXPECT_EQ(rename.edit->text(), QString(128, 'L'));
+  QTest::keyClick(rename.edit, Qt::Key_Return);
+  QTRY_VERIFY(!rename.tree->GetEditControl());
+  EXPECT_EQ(rename.tree->GetCommandNodes(), (CQXCommandTreeNodes{{1, std::string(128, 'L'), 0, true}}));
+}
+
+// A label longer than an edit takes (a file may hold 1023 bytes) is never
+// cut by an edit: the user can shorten it.
+TEST_F(CommandListEditor, ALongerLabelIsShortenedByItsEditNeverCut) {
+  FolderRename rename(std::string(200, 'L'));
+  ASSERT_NE(rename.edit, nullptr);
+  rename.edit->end(false);
+  QTest::keyClick(rename.edit, Qt::Key_Backspace);
+  QTest::keyClicks(rename.edit, "MN");
+  EXPECT_EQ(rename.edit->text(), QString(199, 'L') + "M");
+  QTest::keyClick(rename.edit, Qt::Key_Return);
+  QTRY_VERIFY(!rename.tree->GetEditControl());
+  EXPECT_EQ(rename.tree->GetCommandNodes(), (CQXCommandTreeNodes{{1, std::string(199, 'L') + "M", 0, true}}));
 }
 
 TEST_F(CommandListEditor, ToolBarButtonsWorkTheTreeAndFollowItsSelection) {
