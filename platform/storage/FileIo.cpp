@@ -20,6 +20,13 @@ int FileIo::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
   }
   return rawWrite(offset, buf, n);
 }
+
+bool FileIo::holds(const char* path) {
+  struct stat open {}, named {};
+  return fd() >= 0 && ::fstat(fd(), &open) == 0 && ::stat(path, &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 namespace {
 
 struct Injection {
