@@ -62,6 +62,9 @@ bool FileCopyIo::reserve(std::uint64_t size) {
   void* grown = bytes_ ? ::mremap(bytes_, capacity_, wanted, MREMAP_MAYMOVE)
                        : ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (grown == MAP_FAILED) return false;
+  // Large pages where the system gives them on request: a large document is
+  // read in a fraction of the faults, which an open of 50,000 items notices.
+  if (!bytes_) ::madvise(grown, wanted, MADV_HUGEPAGE);
   bytes_ = static_cast<std::uint8_t*>(grown);
   capacity_ = wanted;
   return true;
@@ -116,6 +119,10 @@ bool FileCopyIo::readAt(std::uint64_t offset, void* buf, std::size_t n) {
   if (offset > size_ || n > size_ - offset) return false;
   if (n) std::memcpy(buf, bytes_ + offset, n);
   return true;
+}
+
+const std::uint8_t* FileCopyIo::view(std::uint64_t offset, std::size_t n) {
+  return offset <= size_ && n <= size_ - offset ? bytes_ + offset : nullptr;
 }
 
 bool FileCopyIo::unchanged() const {

@@ -38,6 +38,7 @@ class FileCopyIo final : public FileIo {
   const std::uint8_t* data() const { return bytes_; }
 
   bool readAt(std::uint64_t offset, void* buf, std::size_t n) override;
+  const std::uint8_t* view(std::uint64_t offset, std::size_t n) override;
   int sync() override;
   int truncate(std::uint64_t size) override;
   std::uint64_t size() override { return size_; }

@@ -31,6 +31,9 @@ class FileIo {
   // Whether `path` names the file this store works on (the same file of the
   // same device), as it was when last read or written here.
   virtual bool holds(const char* path);
+  // The bytes [offset, offset + n) where the store holds them in memory,
+  // valid until its next write; null where it does not.
+  virtual const std::uint8_t* view(std::uint64_t, std::size_t) { return nullptr; }
   // Around each commit (CompoundFile::commit): a store may refuse the
   // commit's writes, and `commitEnded` gives the commit's result.
   virtual void commitStarts() {}
