@@ -115,6 +115,9 @@ class MemoryFileIo : public FileIo {
     return 0;
   }
   std::uint64_t size() override { return bytes_.size(); }
+  const std::uint8_t* view(std::uint64_t offset, std::size_t n) override {
+    return offset <= bytes_.size() && n <= bytes_.size() - offset ? bytes_.data() + offset : nullptr;
+  }
 
   std::vector<std::uint8_t> bytes_;
 
