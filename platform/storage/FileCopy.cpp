@@ -19,18 +19,6 @@ std::size_t pageRounded(std::uint64_t n) {
   return std::size_t((n + page - 1) / page * page);
 }
 
-bool readFully(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t n) {
-  while (n > 0) {
-    const ssize_t got = ::pread(fd, to, n, off_t(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    to += got;
-    offset += std::uint64_t(got);
-    n -= std::size_t(got);
-  }
-  return true;
-}
-
 bool sameState(const struct stat& a, const struct stat& b) {
   return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;

@@ -43,6 +43,10 @@ class FileIo {
   virtual int rawWrite(std::uint64_t offset, const void* buf, std::size_t n) = 0;
 };
 
+// Reads exactly `n` bytes of the file `fd` at `offset`; false on an error or
+// a short read.
+bool readFully(int fd, std::uint64_t offset, void* buf, std::size_t n);
+
 // Owns the descriptor and closes it when destroyed.
 std::shared_ptr<FileIo> makePosixFileIo(int fd);
 std::shared_ptr<FileIo> makeMemoryFileIo(std::vector<std::uint8_t> bytes,

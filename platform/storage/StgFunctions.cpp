@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace tallix::cfb;
 
@@ -147,29 +148,36 @@ HRESULT StgCreateDocfile(const char* path, DWORD grfMode, DWORD, IStorage** out)
   return makeRoot(file, std::move(tree), grfMode, out);
 }
 
+namespace {
+
+// The existing compound file at `path` opened for `grfMode`, with the share
+// locks of that mode taken: its descriptor in `fd`.
+HRESULT openForStorage(const char* path, DWORD grfMode, int* fd) {
+  if (!path || !*path) return STG_E_INVALIDNAME;
+  if (!validModeBits(grfMode) || (grfMode & (STGM_CREATE | STGM_CONVERT | STGM_DELETEONRELEASE | STGM_PRIORITY |
+                                             STGM_SIMPLE | STGM_NOSNAPSHOT | STGM_DIRECT_SWMR)))
+    return STG_E_INVALIDFLAG;
+  const bool writing = modeWrites(grfMode);
+  HRESULT failure = S_OK;
+  *fd = openExisting(path, kMaxCompoundFileSize, writing, &failure);
+  if (*fd < 0) return failure;
+  HRESULT hr = checkFile(*fd, writing);
+  if (SUCCEEDED(hr)) hr = acquireShareLocks(*fd, shareRequestOf(grfMode));
+  if (FAILED(hr)) ::close(std::exchange(*fd, -1));
+  return hr;
+}
+
+}  // namespace
+
 HRESULT StgOpenStorage(const char* path, IStorage* priority, DWORD grfMode, void* exclude, DWORD,
                        IStorage** out) {
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
   if (!path || !*path) return STG_E_INVALIDNAME;
   if (priority || exclude) return STG_E_INVALIDPARAMETER;
-  if (!validModeBits(grfMode) || (grfMode & (STGM_CREATE | STGM_CONVERT | STGM_DELETEONRELEASE | STGM_PRIORITY |
-                                             STGM_SIMPLE | STGM_NOSNAPSHOT | STGM_DIRECT_SWMR)))
-    return STG_E_INVALIDFLAG;
-
-  const bool writing = modeWrites(grfMode);
-  HRESULT failure = S_OK;
-  const int fd = openExisting(path, kMaxCompoundFileSize, writing, &failure);
-  if (fd < 0) return failure;
-  if (const HRESULT hr = checkFile(fd, writing); FAILED(hr)) {
-    ::close(fd);
-    return hr;
-  }
+  int fd = -1;
+  if (const HRESULT hr = openForStorage(path, grfMode, &fd); FAILED(hr)) return hr;
   const ShareRequest share = shareRequestOf(grfMode);
-  if (const HRESULT hr = acquireShareLocks(fd, share); FAILED(hr)) {
-    ::close(fd);
-    return hr;
-  }
   auto file = std::make_shared<CompoundFile>(makePosixFileIo(fd));
   file->path = path;
   file->mode = grfMode;
@@ -186,29 +194,9 @@ HRESULT StgOpenStorage(const char* path, IStorage* priority, DWORD grfMode, void
 HRESULT StgOpenStorageCopy(const char* path, DWORD grfMode, IStorage** out) {
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
-  if (!path || !*path) return STG_E_INVALIDNAME;
-  if (!validModeBits(grfMode) || (grfMode & (STGM_CREATE | STGM_CONVERT | STGM_DELETEONRELEASE | STGM_PRIORITY |
-                                             STGM_SIMPLE | STGM_NOSNAPSHOT | STGM_DIRECT_SWMR)))
-    return STG_E_INVALIDFLAG;
-  const bool writing = modeWrites(grfMode);
-  HRESULT failure = S_OK;
-  const int fd = openExisting(path, kMaxCompoundFileSize, writing, &failure);
-  if (fd < 0) return failure;
-  if (const HRESULT hr = checkFile(fd, writing); FAILED(hr)) {
-    ::close(fd);
-    return hr;
-  }
-  if (const HRESULT hr = acquireShareLocks(fd, shareRequestOf(grfMode)); FAILED(hr)) {
-    ::close(fd);
-    return hr;
-  }
-  std::shared_ptr<FileCopyIo> copy;
-  try {
-    copy = std::make_shared<FileCopyIo>();
-  } catch (const std::bad_alloc&) {
-    ::close(fd);
-    return STG_E_INSUFFICIENTMEMORY;
-  }
+  int fd = -1;
+  if (const HRESULT hr = openForStorage(path, grfMode, &fd); FAILED(hr)) return hr;
+  auto copy = std::make_shared<FileCopyIo>();
   if (const HRESULT hr = copy->readFrom(fd, kMaxCompoundFileSize); FAILED(hr)) return hr;
   auto file = std::make_shared<CompoundFile>(copy);
   file->path = path;
