@@ -57,10 +57,10 @@ constexpr UINT kUntitled = 61443;  // "sans nom"
 constexpr UINT kAppTitle = 57344;  // "TALLIX PROFESSIONAL"
 constexpr UINT kCmdProperties = 22000;
 
-// Store modes: the document's own file (read/write, exclusive; transacted
-// in our store), read-only, and a copy into a new file that becomes the
-// store's.
-constexpr int kModeWrite = ORVO_SHARE_EXCLUSIVE;
+// Store modes: the document's own file (read/write, exclusive; transacted,
+// on a private copy of the file), read-only, and a copy into a new file that
+// becomes the store's.
+constexpr int kModeWrite = ORVO_SHARE_EXCLUSIVE | ORVO_OPEN_PRIVATECOPY;
 constexpr int kModeRead = ORVO_OPEN_READONLY;
 constexpr int kModeSaveCopy = ORVO_OPEN_SAVEAS | ORVO_SHARE_EXCLUSIVE;
 
@@ -420,9 +420,10 @@ void CQXDoc::SetPathName(const QString& path, BOOL addToRecentFiles) {
 
 // ---------------------------------------------------------------- save
 
-// In place only into the file the store has open: where that file was
-// removed or moved away since it was opened, the document is written whole
-// at the path, as Save As writes it.
+// In place only into the file the store has open, and only while it holds
+// what the document last read or wrote there: where that file was removed
+// or moved away since, or another program wrote into it, the document is
+// written whole at the path, as Save As writes it.
 BOOL CQXDoc::OnSaveDocument(const QString& path) {
   const QByteArray file = nativePath(path);
   if (!GetPathName().isEmpty() && !readOnly_ && IsSameFile(path, GetPathName()) &&
@@ -433,11 +434,13 @@ BOOL CQXDoc::OnSaveDocument(const QString& path) {
 
 BOOL CQXDoc::DoFileSave() {
   if (GetPathName().isEmpty() || readOnly_) return SaveWithNewName();
-  // Another file put at the document's name since it was opened is written
-  // over only when the user says so; "Non" asks for another name.
+  // Another file put at the document's name, or the document's file as
+  // another program changed it, is written over only when the user says so;
+  // "Non" asks for another name.
+  const QByteArray file = nativePath(GetPathName());
+  const bool inPlace = StgIsFileAt(store_->GetRootStorage(), file.constData());
   const QFileInfo there(GetPathName());
-  if ((there.exists() || there.isSymLink()) &&
-      !StgIsFileAt(store_->GetRootStorage(), nativePath(GetPathName()).constData())) {
+  if (!inPlace && (there.exists() || there.isSymLink())) {
     switch (AfxMessageBox(CLanguageLibrary::FormatMessage(kMsgOtherFileAtPath, GetPathName()),
                           MB_YESNOCANCEL | MB_ICONQUESTION)) {
       case IDCANCEL: return FALSE;
@@ -445,7 +448,7 @@ BOOL CQXDoc::DoFileSave() {
       default: break;
     }
   }
-  return OnSaveDocument(GetPathName());
+  return SaveTo(inPlace ? nullptr : file.constData());
 }
 
 BOOL CQXDoc::SaveWithNewName() {

@@ -11,8 +11,11 @@
 // flag as the tree reports them.
 //
 // States: empty (store closed), new (a nameless temporary store, title
-// "sans nom"), a file opened for writing (transacted: the file keeps the
-// last saved state until the next save commits), a write-protected file
+// "sans nom"), a file opened for writing (held, and read whole into a
+// private copy that the store works on, so that nothing another program
+// writes there reaches the window; the file keeps the last saved state until
+// the next save, which writes it in place only while it still holds that
+// state), a write-protected file
 // (its contents copied into a temporary store; the file is never written
 // and Save asks for another name). Every failure ends with one message and
 // loses neither the document nor a file.

@@ -1,12 +1,10 @@
 #include "datamodel/OrvoItemStore.h"
 
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -153,7 +151,9 @@ BOOL COrvoItemStore::OpenExisting(const char* path, int flags) {
   const DWORD mode = storageMode(flags);
   if (!(flags & ORVO_OPEN_READONLY) && isWriteProtected(QFileInfo(QFile::decodeName(path))))
     return Fail(ORVO_E_ACCESSDENIED);
-  HRESULT hr = StgOpenStorage(path, nullptr, mode, nullptr, 0, &m_root);
+  HRESULT hr = (flags & ORVO_OPEN_PRIVATECOPY) && !(flags & ORVO_OPEN_READONLY)
+                   ? StgOpenStorageCopy(path, mode, &m_root)
+                   : StgOpenStorage(path, nullptr, mode, nullptr, 0, &m_root);
   if (SUCCEEDED(hr) && m_root)
     hr = m_root->OpenStorage(kItemsStorage, nullptr, (mode & ~kShareMask) | STGM_SHARE_EXCLUSIVE, nullptr, 0, &m_items);
   if (FAILED(hr) || !m_root || !m_items) {
@@ -170,51 +170,37 @@ BOOL COrvoItemStore::OpenExisting(const char* path, int flags) {
   return TRUE;
 }
 
-// The copy is written to a new file beside the target and takes the
-// target's name only once it is complete, so that a failure leaves an
-// existing target as it was. A write-protected target is never replaced,
-// nor one that another opener (another running copy) holds, whose later
-// saves would go into the replaced file; a link is followed to the file it
-// names.
+// The copy is made in memory and written whole through the staged writer,
+// which puts it at the target's name only once it is complete, so that a
+// failure leaves an existing target as it was; a file written over keeps
+// its group and permissions, and a link stays a link. A write-protected
+// target is never replaced, nor one that another opener (another running
+// copy) holds, whose later saves would go into the replaced file. The store
+// then works on that copy, holding the new file.
 BOOL COrvoItemStore::SaveAs(const char* path, int flags) {
   if (!IsOpen()) return Fail(ORVO_E_NOTOPEN);
   if (!path || !*path) return Fail(ORVO_E_BADPATH);
-  QString target = QFile::decodeName(path);
-  const QFileInfo targetInfo(target);
-  if (targetInfo.exists()) {
-    if (!targetInfo.isFile() || isWriteProtected(targetInfo)) return Fail(ORVO_E_ACCESSDENIED);
-    target = targetInfo.canonicalFilePath();
-  }
-  const StgReplaceHold hold(QFile::encodeName(target).constData());
+  const QFileInfo targetInfo(QFile::decodeName(path));
+  if (targetInfo.exists() && (!targetInfo.isFile() || isWriteProtected(targetInfo))) return Fail(ORVO_E_ACCESSDENIED);
+  const StgReplaceHold hold(path, m_root);
   if (FAILED(hold.Result())) return FailHr(hold.Result());
   if (!Flush()) return FALSE;
   DWORD mode = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
   if (!(flags & ORVO_OPEN_DIRECT)) mode |= STGM_TRANSACTED;
   IStorage* newRoot = nullptr;
   IStorage* newItems = nullptr;
-  QByteArray temporary;
-  HRESULT hr = S_OK;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const QFileInfo t(target);
-    temporary = QFile::encodeName(t.absolutePath() + QStringLiteral("/.") + t.fileName() +
-                                  QStringLiteral(".%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(attempt));
-    hr = StgCreateDocfile(temporary.constData(), mode, 0, &newRoot);
-    if (hr != STG_E_FILEALREADYEXISTS) break;
-  }
+  HRESULT hr = StgCreateStorageCopy(mode, &newRoot);
   if (SUCCEEDED(hr) && newRoot) hr = m_items->Commit(0);
   if (SUCCEEDED(hr) && newRoot) hr = m_root->CopyTo(0, nullptr, nullptr, newRoot);
   if (SUCCEEDED(hr) && newRoot)
     hr = newRoot->OpenStorage(kItemsStorage, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &newItems);
   if (SUCCEEDED(hr) && newRoot) hr = newRoot->Commit(0);
-  if (SUCCEEDED(hr) && newRoot && std::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
-    hr = errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_ACCESSDENIED;
+  if (SUCCEEDED(hr) && newRoot) hr = StgWriteCopy(newRoot, path);
   if (FAILED(hr) || !newRoot || !newItems) {
     // The old store stays open as it was.
     const DWORD code = FAILED(hr) ? MapError(hr) : ORVO_E_FAIL;
     release(newItems);
-    const bool created = newRoot != nullptr;
     release(newRoot);
-    if (created) QFile::remove(QFile::decodeName(temporary));
     return Fail(code ? code : ORVO_E_FAIL);
   }
   release(m_items);

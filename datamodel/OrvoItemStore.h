@@ -60,6 +60,11 @@ enum : int {
   ORVO_OPEN_CREATE = 0x20,
   ORVO_OPEN_SAVEAS = 0x40,
   ORVO_OPEN_DIRECT = 0x80,
+  // An existing file opened for writing is read whole into a private copy
+  // that the store works on (StgOpenStorageCopy): what another program does
+  // to the file afterwards never reaches the store, and Commit writes the
+  // file only while it still holds what the store last read or wrote there.
+  ORVO_OPEN_PRIVATECOPY = 0x100,
 };
 
 // OpenItemStream flags.
@@ -97,6 +102,8 @@ class COrvoItemStore {
   COrvoItemStore& operator=(const COrvoItemStore&) = delete;
 
   // No path: a temporary file deleted when released. See the flags above.
+  // With ORVO_OPEN_SAVEAS the store's contents go whole to a new file put at
+  // the path, which the store then works on as a private copy.
   BOOL Open(const char* path, int flags);
   BOOL Close();
   BOOL Commit();

@@ -485,17 +485,20 @@ class CommitWriter {
 
 HRESULT CompoundFile::commit(Node& root) {
   CommitLock lock(io_->fd(), true);
+  io_->commitStarts();
+  HRESULT hr = S_OK;
   try {
-    return CommitWriter(*this, root).run();
+    hr = CommitWriter(*this, root).run();
   } catch (const TooLarge&) {
-    return STG_E_DOCFILETOOLARGE;
+    hr = STG_E_DOCFILETOOLARGE;
   } catch (const WriteFailed&) {
-    return STG_E_READFAULT;
+    hr = STG_E_READFAULT;
   } catch (const std::bad_alloc&) {
-    return STG_E_INSUFFICIENTMEMORY;
+    hr = STG_E_INSUFFICIENTMEMORY;
   } catch (const std::length_error&) {
-    return STG_E_INSUFFICIENTMEMORY;
+    hr = STG_E_INSUFFICIENTMEMORY;
   }
+  return io_->commitEnded(hr);
 }
 
 }  // namespace tallix::cfb

@@ -47,10 +47,9 @@ class Reader {
 
     readFat(h);
     dirChain = chain(le32(h + kHdrFirstDirSector), kUntilEnd);
-    directory_ = readChain(dirChain);
-    entryCount_ = std::uint32_t(directory_.size / kDirEntryBytes);
-    if (entryCount_ == 0 || directory_.data[kEntType] != kTypeRoot) throw Corrupt{};
-    const std::uint8_t* root = directory_.data.get();
+    readDirectory();
+    if (entryCount_ == 0 || entry(0)[kEntType] != kTypeRoot) throw Corrupt{};
+    const std::uint8_t* root = entry(0);
     rootSize_ = streamSize(root);
     containerChain = chain(le32(root + kEntStart), sectorsFor(rootSize_, shift));
     // Small streams are read from the file when asked for, unless the file
@@ -65,7 +64,7 @@ class Reader {
 
   std::unique_ptr<Node> readTree(const std::function<std::shared_ptr<FileExtent>(std::vector<std::uint32_t>)>& makeExtent) {
     auto root = std::make_unique<Node>();
-    fillEntry(directory_.data.get(), root.get());
+    fillEntry(entry(0), root.get());
     root->storage = true;
     std::vector<std::uint8_t> visited(entryCount_, 0);
     visited[0] = 1;
@@ -74,7 +73,7 @@ class Reader {
       Node* parent;
       unsigned depth;
     };
-    std::vector<Pending> storages{{le32(directory_.data.get() + kEntChild), root.get(), 1}};
+    std::vector<Pending> storages{{le32(entry(0) + kEntChild), root.get(), 1}};
     std::vector<std::uint32_t> siblings;
     while (!storages.empty()) {
       const Pending p = storages.back();
@@ -86,7 +85,7 @@ class Reader {
         siblings.pop_back();
         if (sid >= entryCount_ || visited[sid]) throw Corrupt{};
         visited[sid] = 1;
-        const std::uint8_t* e = directory_.data.get() + std::size_t(sid) * kDirEntryBytes;
+        const std::uint8_t* e = entry(sid);
         for (std::size_t field : {kEntLeft, kEntRight})
           if (le32(e + field) != kNoStream) siblings.push_back(le32(e + field));
         auto node = std::make_unique<Node>();
@@ -192,6 +191,25 @@ class Reader {
     std::size_t size = 0;
   };
 
+  // The directory is read where the store holds it in memory (a large
+  // document's directory is megabytes), else copied.
+  void readDirectory() {
+    dirSectors_.assign(dirChain.size(), nullptr);
+    bool seen = true;
+    for (std::size_t i = 0; i < dirChain.size() && seen; ++i)
+      seen = (dirSectors_[i] = io_.view(sectorOffset(dirChain[i]), std::size_t(sectorSize))) != nullptr;
+    if (!seen) {
+      directoryCopy_ = readChain(dirChain);
+      for (std::size_t i = 0; i < dirChain.size(); ++i) dirSectors_[i] = directoryCopy_.data.get() + (i << shift);
+    }
+    entryCount_ = std::uint32_t((std::uint64_t(dirChain.size()) << shift) / kDirEntryBytes);
+  }
+
+  const std::uint8_t* entry(std::uint32_t sid) const {
+    const std::size_t perSector = std::size_t(sectorSize / kDirEntryBytes);
+    return dirSectors_[sid / perSector] + std::size_t(sid % perSector) * kDirEntryBytes;
+  }
+
   Buffer readChain(const std::vector<std::uint32_t>& sectors) {
     Buffer out;
     out.size = sectors.size() << shift;
@@ -282,7 +300,10 @@ class Reader {
   bool loadAll_;
   std::vector<std::uint8_t> claimed_;
   std::vector<std::uint32_t> fat_;
-  Buffer directory_;
+  // Each directory sector where it is read: in the store's own memory, or
+  // in directoryCopy_.
+  std::vector<const std::uint8_t*> dirSectors_;
+  Buffer directoryCopy_;
   std::uint32_t entryCount_ = 0;
   std::uint64_t rootSize_ = 0;
   Buffer miniStream_;  // read only where needed

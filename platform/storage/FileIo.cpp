@@ -20,6 +20,26 @@ int FileIo::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
   }
   return rawWrite(offset, buf, n);
 }
+
+bool readFully(int fd, std::uint64_t offset, void* buf, std::size_t n) {
+  auto* p = static_cast<char*>(buf);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, p, n, off_t(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    offset += std::uint64_t(got);
+    n -= std::size_t(got);
+  }
+  return true;
+}
+
+bool FileIo::holds(const char* path) {
+  struct stat open {}, named {};
+  return fd() >= 0 && ::fstat(fd(), &open) == 0 && ::stat(path, &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 namespace {
 
 struct Injection {
@@ -38,18 +58,7 @@ class PosixFileIo : public FileIo {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   }
 
-  bool readAt(std::uint64_t offset, void* buf, std::size_t n) override {
-    auto* p = static_cast<char*>(buf);
-    while (n > 0) {
-      const ssize_t got = ::pread(fd_, p, n, off_t(offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      p += got;
-      offset += std::uint64_t(got);
-      n -= std::size_t(got);
-    }
-    return true;
-  }
+  bool readAt(std::uint64_t offset, void* buf, std::size_t n) override { return readFully(fd_, offset, buf, n); }
 
   int sync() override {
     bool torn = false;
@@ -108,6 +117,9 @@ class MemoryFileIo : public FileIo {
     return 0;
   }
   std::uint64_t size() override { return bytes_.size(); }
+  const std::uint8_t* view(std::uint64_t offset, std::size_t n) override {
+    return offset <= bytes_.size() && n <= bytes_.size() - offset ? bytes_.data() + offset : nullptr;
+  }
 
   std::vector<std::uint8_t> bytes_;
 

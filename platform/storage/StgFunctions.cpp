@@ -1,9 +1,15 @@
 // Opening and creating compound files: the file, its share locks, and the
-// root storage over its elements.
+// root storage over its elements; private copies and their writing out.
+#include "platform/AtomicFile.h"
 #include "platform/OutsideFile.h"
+#include "platform/storage/FileCopy.h"
 #include "platform/storage/MemoryStorage.h"
 #include "platform/storage/ShareLocks.h"
 #include "platform/storage/StorageObjects.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace tallix::cfb;
 
@@ -141,29 +148,36 @@ HRESULT StgCreateDocfile(const char* path, DWORD grfMode, DWORD, IStorage** out)
   return makeRoot(file, std::move(tree), grfMode, out);
 }
 
+namespace {
+
+// The existing compound file at `path` opened for `grfMode`, with the share
+// locks of that mode taken: its descriptor in `fd`.
+HRESULT openForStorage(const char* path, DWORD grfMode, int* fd) {
+  if (!path || !*path) return STG_E_INVALIDNAME;
+  if (!validModeBits(grfMode) || (grfMode & (STGM_CREATE | STGM_CONVERT | STGM_DELETEONRELEASE | STGM_PRIORITY |
+                                             STGM_SIMPLE | STGM_NOSNAPSHOT | STGM_DIRECT_SWMR)))
+    return STG_E_INVALIDFLAG;
+  const bool writing = modeWrites(grfMode);
+  HRESULT failure = S_OK;
+  *fd = openExisting(path, kMaxCompoundFileSize, writing, &failure);
+  if (*fd < 0) return failure;
+  HRESULT hr = checkFile(*fd, writing);
+  if (SUCCEEDED(hr)) hr = acquireShareLocks(*fd, shareRequestOf(grfMode));
+  if (FAILED(hr)) ::close(std::exchange(*fd, -1));
+  return hr;
+}
+
+}  // namespace
+
 HRESULT StgOpenStorage(const char* path, IStorage* priority, DWORD grfMode, void* exclude, DWORD,
                        IStorage** out) {
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
   if (!path || !*path) return STG_E_INVALIDNAME;
   if (priority || exclude) return STG_E_INVALIDPARAMETER;
-  if (!validModeBits(grfMode) || (grfMode & (STGM_CREATE | STGM_CONVERT | STGM_DELETEONRELEASE | STGM_PRIORITY |
-                                             STGM_SIMPLE | STGM_NOSNAPSHOT | STGM_DIRECT_SWMR)))
-    return STG_E_INVALIDFLAG;
-
-  const bool writing = modeWrites(grfMode);
-  HRESULT failure = S_OK;
-  const int fd = openExisting(path, kMaxCompoundFileSize, writing, &failure);
-  if (fd < 0) return failure;
-  if (const HRESULT hr = checkFile(fd, writing); FAILED(hr)) {
-    ::close(fd);
-    return hr;
-  }
+  int fd = -1;
+  if (const HRESULT hr = openForStorage(path, grfMode, &fd); FAILED(hr)) return hr;
   const ShareRequest share = shareRequestOf(grfMode);
-  if (const HRESULT hr = acquireShareLocks(fd, share); FAILED(hr)) {
-    ::close(fd);
-    return hr;
-  }
   auto file = std::make_shared<CompoundFile>(makePosixFileIo(fd));
   file->path = path;
   file->mode = grfMode;
@@ -175,6 +189,81 @@ HRESULT StgOpenStorage(const char* path, IStorage* priority, DWORD grfMode, void
     return hr;
   }
   return makeRoot(file, std::move(tree), grfMode, out);
+}
+
+HRESULT StgOpenStorageCopy(const char* path, DWORD grfMode, IStorage** out) {
+  if (!out) return STG_E_INVALIDPOINTER;
+  *out = nullptr;
+  int fd = -1;
+  if (const HRESULT hr = openForStorage(path, grfMode, &fd); FAILED(hr)) return hr;
+  auto copy = std::make_shared<FileCopyIo>();
+  if (const HRESULT hr = copy->readFrom(fd, kMaxCompoundFileSize); FAILED(hr)) return hr;
+  auto file = std::make_shared<CompoundFile>(copy);
+  file->path = path;
+  file->mode = grfMode;
+  std::unique_ptr<Node> tree;
+  if (const HRESULT hr = file->load(false, &tree); FAILED(hr)) {
+    file->close();
+    return hr;
+  }
+  return makeRoot(file, std::move(tree), grfMode, out);
+}
+
+HRESULT StgCreateStorageCopy(DWORD grfMode, IStorage** out) {
+  if (!out) return STG_E_INVALIDPOINTER;
+  *out = nullptr;
+  if (!validModeBits(grfMode) || !modeWrites(grfMode)) return STG_E_INVALIDFLAG;
+  auto file = std::make_shared<CompoundFile>(std::make_shared<FileCopyIo>());
+  file->mode = grfMode;
+  std::unique_ptr<Node> tree;
+  if (const HRESULT hr = file->create(&tree); FAILED(hr)) return hr;
+  return makeRoot(file, std::move(tree), grfMode, out);
+}
+
+namespace {
+
+// The result of a failed write of a whole file, from the system's error
+// that the failure left.
+HRESULT resultOfWriteError(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+}
+
+}  // namespace
+
+HRESULT StgWriteCopy(IStorage* root, const char* path) {
+  auto* storage = dynamic_cast<StorageImpl*>(root);
+  CompoundFile* file = storage ? storage->rootFile() : nullptr;
+  auto* copy = file ? dynamic_cast<FileCopyIo*>(file->io().get()) : nullptr;
+  if (!copy) return STG_E_INVALIDFUNCTION;
+  if (!path || !*path) return STG_E_INVALIDNAME;
+  if (!(storage->mode() & STGM_TRANSACTED)) {
+    if (const HRESULT hr = storage->flushDirect(); FAILED(hr)) return hr;
+  }
+  tallix::StagedFile staged(QFile::decodeName(path));
+  if (staged.path().isEmpty()) {
+    const QFileInfo folder(QFileInfo(staged.target()).absolutePath());
+    return folder.isDir() ? STG_E_ACCESSDENIED : STG_E_PATHNOTFOUND;
+  }
+  errno = 0;
+  if (!staged.Write(QByteArray::fromRawData(reinterpret_cast<const char*>(copy->data()), qsizetype(copy->size()))))
+    return resultOfWriteError(errno);
+  // The new file is held (and locked for the others) before it takes the
+  // target's place, so that no opener comes between.
+  const int fd = ::open(QFile::encodeName(staged.path()).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return resultOfErrno(errno, path);
+  if (const HRESULT hr = acquireShareLocks(fd, shareRequestOf(storage->mode())); FAILED(hr)) {
+    ::close(fd);
+    return hr;
+  }
+  errno = 0;
+  if (!staged.Commit()) {
+    const int error = errno;
+    ::close(fd);
+    return resultOfWriteError(error);
+  }
+  copy->hold(fd);
+  file->path = path;
+  return S_OK;
 }
 
 namespace tallix::cfb {
@@ -209,7 +298,7 @@ bool StgIsFileAt(IStorage* root, const char* path) {
   return storage && path && *path && storage->isFileAt(path);
 }
 
-StgReplaceHold::StgReplaceHold(const char* path) {
+StgReplaceHold::StgReplaceHold(const char* path, IStorage* holder) {
   if (!path || !*path) return;
   HRESULT failure = S_OK;
   int number = 0;
@@ -217,6 +306,13 @@ StgReplaceHold::StgReplaceHold(const char* path) {
   if (fd_ < 0) {
     if (number != ENOENT) result_ = failure;
     return;
+  }
+  const auto* storage = dynamic_cast<const StorageImpl*>(holder);
+  if (const CompoundFile* own = storage ? storage->rootFile() : nullptr; own && own->io()->fd() >= 0) {
+    struct stat held {}, named {};
+    if (::fstat(own->io()->fd(), &held) == 0 && ::fstat(fd_, &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return;
   }
   ShareRequest all;
   all.write = all.denyRead = all.denyWrite = true;

@@ -108,19 +108,44 @@ inline constexpr std::uint64_t kMaxCompoundFileSize = std::uint64_t(1) << 30;
 HRESULT StgOpenStorage(const char* path, IStorage* priority, DWORD grfMode, void* exclude,
                        DWORD reserved, IStorage** out);
 
+// Opens a compound file as StgOpenStorage does, but the storage works on a
+// private copy of the file, read whole into memory as it opens: nothing
+// another program does to the file afterwards reaches what the storage
+// reads. The file stays open with the share locks of `grfMode`. The root's
+// commit writes the file in place only while it still holds exactly the
+// copy's bytes, and otherwise writes nothing and gives STG_E_NOTCURRENT
+// (StgWriteCopy puts the copy elsewhere, or over that file).
+HRESULT StgOpenStorageCopy(const char* path, DWORD grfMode, IStorage** out);
+// A new, empty compound file (version 3) on a private copy that holds no
+// file yet: its commits stay in memory until StgWriteCopy.
+HRESULT StgCreateStorageCopy(DWORD grfMode, IStorage** out);
+// Writes the private copy of the root storage `root`, as last committed,
+// whole to a new file put at `path` (through the staged writer,
+// platform/AtomicFile.h: a link stays a link, a file written over keeps its
+// group and permissions, and a failure leaves it as it was), which the root
+// holds from then on with its share locks instead of the file it held.
+// STG_E_ACCESSDENIED where no file can be made beside `path` (a folder the
+// user may not write), STG_E_PATHNOTFOUND without its folder,
+// STG_E_MEDIUMFULL on a full disk.
+HRESULT StgWriteCopy(IStorage* root, const char* path);
+
 // Whether `path` names the very file that the root storage `root` has open
 // (the same file of the same device): false once that file was removed or
 // moved away, or another was put at its name, and for storages in memory.
+// For a private copy (StgOpenStorageCopy), also false once the file no
+// longer holds exactly the copy's bytes as last read or written.
 bool StgIsFileAt(IStorage* root, const char* path);
 
 // Keeps every other opener (in any process) off the compound file at `path`
 // while the caller replaces it by renaming a new file over it, since the
 // platform replaces no file that is open: `Result()` is STG_E_ACCESSDENIED
 // when an opener holds the file now, S_OK otherwise (also when there is no
-// file of that name). The hold ends with the object.
+// file of that name, and when it is the file that the root storage
+// `holder` has open, whose own locks already keep the others off). The
+// hold ends with the object.
 class StgReplaceHold {
  public:
-  explicit StgReplaceHold(const char* path);
+  explicit StgReplaceHold(const char* path, IStorage* holder = nullptr);
   ~StgReplaceHold();
   StgReplaceHold(const StgReplaceHold&) = delete;
   StgReplaceHold& operator=(const StgReplaceHold&) = delete;

@@ -92,6 +92,9 @@ class StorageImpl final : public IStorage, public OpenElement {
 
   // Whether this is the root storage of the file that `path` names.
   bool isFileAt(const char* path) const;
+  // The file a root storage works on (null below the root), and its mode.
+  CompoundFile* rootFile() const { return root_ ? file_.get() : nullptr; }
+  DWORD mode() const { return mode_; }
 
   // Used by the open streams and storages below.
   void markDirty();

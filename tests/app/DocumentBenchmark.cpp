@@ -1,7 +1,7 @@
 // Documents at scale: N programs (500, 5,000, 50,000; or the sizes given as
 // arguments) received into a real document through SaveItem, saved once
-// under a name and four times more unchanged, and opened again to a filled
-// tree. Every time and memory figure stands beside a bare Qt tree of N rows
+// under a name and four times more unchanged, five times more each after
+// one more program came, and opened again to a filled tree. Every time and memory figure stands beside a bare Qt tree of N rows
 // built in the same run. Adding, opening and the bare trees are timed in CPU
 // time of the thread (all of their work is on it), which a machine shared
 // with other work leaves as it is; saves, which wait for the disk, in wall
@@ -12,10 +12,11 @@
 // Columns: add (all N programs filed, tree entries included), open (to the
 // filled tree; the fastest of five, each beside a bare tree built just
 // before it, whose fastest is the comparison: waiting only ever adds time), save (first save, then the mean of the four unchanged saves),
+// edit save (the mean of the five saves after one more program each),
 // file size after the first and after the fifth save, and the peak memory of
 // one more open per program (RSS high-water mark over the level before, after
 // returning free heap to the system; not timed, since that return makes the
-// next allocations slower).
+// next allocations slower) beside the file's own size per program.
 #include "app/DocManagerEx.h"
 #include "app/QXDoc.h"
 #include "app/QXSingleDocTemplate.h"
@@ -110,9 +111,9 @@ double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 
 struct Figures {
   int n = 0;
-  double add = 0, open = 0, save = 0, resave = 0;
+  double add = 0, open = 0, save = 0, resave = 0, editSave = 0;
   BareTree bareAdd, bareOpen;
-  double size1 = 0, size5 = 0;
+  double size1 = 0, size5 = 0, sizeOpened = 0;
   double memory = 0;
   bool ok = true;
 };
@@ -149,6 +150,15 @@ Figures measure(int n, const QString& path) {
     if (!doc->OnSaveDocument(path)) f.ok = false;
   f.resave = double(timer.nsecsElapsed()) / 4e9;
   f.size5 = double(QFileInfo(path).size());
+  for (int k = 0; k < 5; ++k) {
+    auto entry = receivedProgram(n + k);
+    char written[256] = "";
+    if (!doc->StoreReceivedItem(entry.get(), 1) || !doc->SaveItem(entry.get(), written) || !written[0]) f.ok = false;
+    timer.restart();
+    if (!doc->OnSaveDocument(path)) f.ok = false;
+    f.editSave += double(timer.nsecsElapsed()) / 5e9;
+  }
+  f.sizeOpened = double(QFileInfo(path).size());
 
   std::vector<double> opens, bares;
   for (int k = 0; k < 5; ++k) {
@@ -181,17 +191,17 @@ int main(int argc, char** argv) {
   const std::vector<int> sizes = sizesFrom(argc, argv, {500, 5000, 50000});
 
   QTemporaryDir dir;
-  std::printf("%8s | %9s %9s %6s | %9s %9s %6s | %8s %8s | %9s %9s %5s | %8s %8s\n", "programs", "add cpu", "bare",
-              "ratio", "open cpu", "bare", "ratio", "save s", "resave s", "size 1", "size 5", "ratio", "B/item",
-              "bare B/row");
+  std::printf("%8s | %9s %9s %6s | %9s %9s %6s | %8s %8s %8s | %9s %9s %5s | %8s %8s %8s\n", "programs", "add cpu",
+              "bare", "ratio", "open cpu", "bare", "ratio", "save s", "resave s", "edit s", "size 1", "size 5", "ratio",
+              "B/item", "bare B/row", "file B/item");
   std::vector<Figures> all;
   for (int n : sizes) {
     const Figures f = measure(n, dir.filePath(QStringLiteral("bench-%1.qxd").arg(n)));
     all.push_back(f);
-    std::printf("%8d | %9.3f %9.3f %6.1f | %9.3f %9.3f %6.1f | %8.3f %8.3f | %9.0f %9.0f %5.2f | %8.0f %8.0f%s\n", f.n,
-                f.add, f.bareAdd.seconds, f.add / f.bareAdd.seconds, f.open, f.bareOpen.seconds,
-                f.open / f.bareOpen.seconds, f.save, f.resave, f.size1, f.size5, f.size5 / f.size1, f.memory,
-                f.bareOpen.bytesPerRow, f.ok ? "" : "  (FAILED)");
+    std::printf("%8d | %9.3f %9.3f %6.1f | %9.3f %9.3f %6.1f | %8.3f %8.3f %8.3f | %9.0f %9.0f %5.2f | %8.0f %8.0f %8.0f%s\n",
+                f.n, f.add, f.bareAdd.seconds, f.add / f.bareAdd.seconds, f.open, f.bareOpen.seconds,
+                f.open / f.bareOpen.seconds, f.save, f.resave, f.editSave, f.size1, f.size5, f.size5 / f.size1,
+                f.memory, f.bareOpen.bytesPerRow, f.sizeOpened / f.n, f.ok ? "" : "  (FAILED)");
     std::fflush(stdout);
   }
   // The targets, for the sizes that were run.

@@ -16,6 +16,7 @@
 #include "platform/LanguageLibrary.h"
 #include "platform/WinApp.h"
 #include "platform/storage/StorageTestHooks.h"
+#include "tests/support/EffectiveUser.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/FileDialogScript.h"
 #include "tests/support/MessageLog.h"
@@ -31,7 +32,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace tallix::test;
 
@@ -185,6 +190,14 @@ class Document : public ::testing::Test {
   bool hasNode(COrvoItemStore* store, const char* nodePath) {
     OrvoNodeInfo node;
     return store->GetNodeInfo(nodePath, &node);
+  }
+  // Files the program NAME holding `data`, as a receive does.
+  void putProgram(const char* name, const QByteArray& data) {
+    COrvoItemStream stream(doc->GetItemStore());
+    ASSERT_TRUE(stream.Create((std::string("\\Calculator\\Program\\") + name).c_str(), 2, name));
+    stream.Write(data.constData(), UINT(data.size()));
+    stream.Close();
+    doc->SetModifiedFlag();
   }
 
   TestEnvironment env{TestEnvironment::WithLanguageLibrary};
@@ -584,6 +597,144 @@ TEST_F(Document, OldFilesAreImportedUnderTheirDocumentName) {
   EXPECT_FALSE(open(QStringLiteral("b.qxi")));
   EXPECT_EQ(messages.shown.back().text, CLanguageLibrary::LoadString(10575));
   SetOldFileImport(previous);
+}
+
+// Whatever another program does to the open document's file (writes another
+// document into it, cuts it, puts another file at its name, removes it), the
+// items the window shows read as the document holds them, and a save writes
+// over what the other program left only after the question.
+TEST_F(Document, WhatAnotherProgramDoesToTheOpenFileReachesNeitherTheItemsNorASaveWithoutTheQuestion) {
+  // Two documents alike but for the program's bytes, so that the other's
+  // bytes lie where the document's were.
+  putProgram("ALPHA", "OTHER-DATA");
+  ASSERT_TRUE(saveAs(QStringLiteral("other.qxd")));
+  ASSERT_TRUE(doc->OnNewDocument());
+  putProgram("ALPHA", "alpha-data");
+  ASSERT_TRUE(saveAs(QStringLiteral("doc.qxd")));
+  ASSERT_TRUE(doc->OnNewDocument());
+  const QString at = path(QStringLiteral("doc.qxd"));
+  const QByteArray mine = fileContents(at), other = fileContents(path(QStringLiteral("other.qxd")));
+  const std::vector<std::pair<const char*, std::function<bool()>>> changes = {
+      {"written into", [&] { return writeFileContents(at, other); }},
+      {"cut", [&] { return writeFileContents(at, QByteArray()); }},
+      {"replaced", [&] {
+         return QFile::copy(path(QStringLiteral("other.qxd")), path(QStringLiteral("new.qxd"))) &&
+                std::rename(QFile::encodeName(path(QStringLiteral("new.qxd"))).constData(),
+                            QFile::encodeName(at).constData()) == 0;
+       }},
+      {"removed", [&] { return QFile::remove(at); }},
+  };
+  for (const auto& [how, change] : changes) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(doc->OnNewDocument());
+    ASSERT_TRUE(writeFileContents(at, mine));
+    ASSERT_TRUE(open(QStringLiteral("doc.qxd")));
+    ASSERT_TRUE(change());
+    const QByteArray left = fileContents(at);
+    EXPECT_EQ(readStream(doc->GetItemStore(), "\\Calculator\\Program\\ALPHA"), "alpha-data");
+    putProgram("BETA", "beta-data");
+    messages.shown.clear();
+    messages.answers = {IDCANCEL};
+    const bool gone = std::string(how) == "removed";
+    EXPECT_EQ(doc->DoFileSave(), gone);
+    if (gone) {
+      EXPECT_TRUE(messages.shown.empty());
+      EXPECT_TRUE(fileHasNode(QStringLiteral("doc.qxd"), "\\Calculator\\Program\\BETA"));
+      continue;
+    }
+    EXPECT_EQ(messages.texts(), std::vector<QString>{CLanguageLibrary::FormatMessage(10516, at)});
+    EXPECT_EQ(fileContents(at), left);
+    EXPECT_TRUE(doc->IsModified());
+    // "Oui" writes the document over it, whole.
+    messages.answers = {IDYES};
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_TRUE(fileHasNode(QStringLiteral("doc.qxd"), "\\Calculator\\Program\\BETA"));
+    ASSERT_TRUE(doc->OnNewDocument());
+    ASSERT_TRUE(open(QStringLiteral("doc.qxd")));
+    EXPECT_EQ(readStream(doc->GetItemStore(), "\\Calculator\\Program\\ALPHA"), "alpha-data");
+  }
+  EXPECT_EQ(fileContents(path(QStringLiteral("other.qxd"))), other);
+}
+
+// A document in a folder its user may not write, in a file he may, is saved
+// in place while the file holds what the document last read or wrote there.
+// Once another program changed it, nothing can be put in its place from
+// there: "Oui" is told so, and the file and the changes stay as they were.
+TEST_F(Document, ADocumentInAFolderItsUserMayNotWriteIsSavedInPlaceOnlyWhileItsFileIsUnchanged) {
+  if (::geteuid() != 0) GTEST_SKIP() << "writing as another user needs root";
+  const QString at = path(QStringLiteral("locked/doc.qxd"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+  ASSERT_TRUE(saveAs(QStringLiteral("locked/doc.qxd")));
+  ASSERT_TRUE(doc->OnNewDocument());
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("locked"))).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0666), 0);
+  const QDir locked(path(QStringLiteral("locked")));
+  {
+    const EffectiveUser nobody(kNobodyUser);
+    ASSERT_TRUE(nobody.changed());
+    ASSERT_TRUE(open(QStringLiteral("locked/doc.qxd")));
+    EXPECT_FALSE(doc->IsReadOnly());
+    addProgram("ONE");
+    messages.shown.clear();
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_TRUE(messages.shown.empty());
+  }
+  EXPECT_TRUE(fileHasNode(QStringLiteral("locked/doc.qxd"), "\\Calculator\\Program\\ONE"));
+  EXPECT_EQ(locked.entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("doc.qxd")));
+
+  ASSERT_TRUE(writeFileContents(at, "another program's"));
+  {
+    const EffectiveUser nobody(kNobodyUser);
+    addProgram("TWO");
+    messages.answers = {IDYES};
+    EXPECT_FALSE(doc->DoFileSave());
+  }
+  EXPECT_EQ(messages.texts(), (std::vector<QString>{CLanguageLibrary::FormatMessage(10516, at),
+                                                    CLanguageLibrary::FormatMessage(61697, at)}));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(fileContents(at), "another program's");
+  EXPECT_EQ(locked.entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("doc.qxd")));
+}
+
+// Save As over a document of the user's group keeps that group and its
+// permissions: no one reads the new file whom the old one did not let.
+TEST_F(Document, SaveAsOverAFileKeepsItsGroupAndPermissions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group needs root";
+  constexpr gid_t kStaff = 50;
+  ASSERT_NE(::getegid(), kStaff);
+  const QByteArray shared = QFile::encodeName(path(QStringLiteral("shared.qxd")));
+  ASSERT_TRUE(writeFileContents(path(QStringLiteral("shared.qxd")), "old"));
+  ASSERT_EQ(::chown(shared.constData(), 0, kStaff), 0);
+  ASSERT_EQ(::chmod(shared.constData(), 0640), 0);
+  addProgram("NEW");
+  messages.answers = {IDYES};  // replace it?
+  ASSERT_TRUE(saveAs(QStringLiteral("shared.qxd")));
+  struct stat st {};
+  ASSERT_EQ(::stat(shared.constData(), &st), 0);
+  EXPECT_EQ(st.st_gid, kStaff);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(fileHasNode(QStringLiteral("shared.qxd"), "\\Calculator\\Program\\NEW"));
+}
+
+// A link at the document's name whose file is gone is another file at the
+// name: it is written through only after the question.
+TEST_F(Document, ADanglingLinkAtTheDocumentsNameIsWrittenThroughOnlyAfterTheQuestion) {
+  const QString at = path(QStringLiteral("doc.qxd")), gone = path(QStringLiteral("gone.qxd"));
+  ASSERT_TRUE(saveAs(QStringLiteral("doc.qxd")));
+  ASSERT_TRUE(QFile::remove(at));
+  ASSERT_TRUE(QFile::link(gone, at));
+  addProgram("ONE");
+  messages.shown.clear();
+  messages.answers = {IDCANCEL};
+  EXPECT_FALSE(doc->DoFileSave());
+  EXPECT_EQ(messages.texts(), std::vector<QString>{CLanguageLibrary::FormatMessage(10516, at)});
+  EXPECT_FALSE(QFileInfo::exists(gone));
+  EXPECT_EQ(QFileInfo(at).symLinkTarget(), gone);
+  messages.answers = {IDYES};
+  EXPECT_TRUE(doc->DoFileSave());
+  EXPECT_EQ(QFileInfo(at).symLinkTarget(), gone);
+  EXPECT_TRUE(fileHasNode(QStringLiteral("gone.qxd"), "\\Calculator\\Program\\ONE"));
 }
 
 TEST_F(Document, WritesFuzzCorpusWhenAsked) {

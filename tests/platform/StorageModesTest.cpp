@@ -284,4 +284,26 @@ TEST_F(StorageModes, ElementsAreOpenedExclusivelyAndOnceAtATime) {
   s.reset();
 }
 
+// A private copy reads its own bytes whatever another program writes into
+// its file; its commit writes the file in place while the file holds the
+// copy's bytes, and not at all once another program changed it.
+TEST_F(StorageModes, APrivateCopyWritesItsFileOnlyWhileTheFileHoldsTheCopy) {
+  const std::string p = makeFile("c.qxd", {{"Directory", pattern(1, 100)}, {"Big", pattern(2, 9000)}});
+  const Bytes other = readFile(makeFile("other.qxd", {{"Directory", pattern(9, 100)}}));
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorageCopy(p.c_str(), kWriterLettingRead | STGM_TRANSACTED, root.put()), S_OK);
+  ASSERT_EQ(writeStream(root.get(), "Directory", pattern(3, 200)), S_OK);
+  ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+  const Tree committed{{"Directory", pattern(3, 200)}, {"Big", pattern(2, 9000)}};
+  EXPECT_EQ(seenByReader(p), committed);
+  EXPECT_TRUE(StgIsFileAt(root.get(), p.c_str()));
+
+  writeFile(p, other);
+  EXPECT_EQ(readTree(root.get()), committed);
+  EXPECT_FALSE(StgIsFileAt(root.get(), p.c_str()));
+  ASSERT_EQ(writeStream(root.get(), "Directory", pattern(4, 50)), S_OK);
+  EXPECT_EQ(root->Commit(STGC_DEFAULT), STG_E_NOTCURRENT);
+  EXPECT_EQ(readFile(p), other);
+}
+
 }  // namespace
