@@ -10,6 +10,7 @@
 #include "link/OldBackupLibrary.h"
 #include "platform/LanguageLibrary.h"
 #include "platform/storage/StorageTestHooks.h"
+#include "tests/support/EffectiveUser.h"
 #include "tests/support/FakeDocServices.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/FileDialogScript.h"
@@ -365,9 +366,12 @@ TEST_F(BackupFiles, ASaveLeavesWhatStandsAtThePathAsEveryWholeFileWriteDoes) {
   writeBackup(path("roots.qxm"), "avant");
   ASSERT_EQ(::chmod(QFile::encodeName(path("roots.qxm")).constData(), 0644), 0);
   const QByteArray before = fileBytes(path("roots.qxm"));
-  ASSERT_EQ(::seteuid(65534), 0);
-  const BOOL written = WriteBackupFile(local(path("roots.qxm")).c_str(), &doc, entry.get(), "neuve");
-  ASSERT_EQ(::seteuid(0), 0);
+  BOOL written = TRUE;
+  {
+    const tallix::test::EffectiveUser nobody(tallix::test::kNobodyUser);
+    ASSERT_TRUE(nobody.changed());
+    written = WriteBackupFile(local(path("roots.qxm")).c_str(), &doc, entry.get(), "neuve");
+  }
   EXPECT_FALSE(written);
   EXPECT_EQ(statOf(path("roots.qxm")).st_uid, 0u);
   EXPECT_EQ(fileBytes(path("roots.qxm")), before);

@@ -3,6 +3,7 @@
 // commit; and every writer's way through links and with groups.
 #include "platform/AtomicFile.h"
 #include "platform/FileArchive.h"
+#include "tests/support/EffectiveUser.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -134,19 +135,8 @@ TEST(AtomicWrites, ReplaceTheFileAtTheEndOfAChainOfLinks) {
   }
 }
 
-// Runs as another user for its length (effective ids only; the group stays).
-class EffectiveUser {
- public:
-  explicit EffectiveUser(uid_t user) : before_(::geteuid()) { changed_ = ::seteuid(user) == 0; }
-  ~EffectiveUser() {
-    if (changed_) (void)::seteuid(before_);
-  }
-  bool changed() const { return changed_; }
-
- private:
-  uid_t before_;
-  bool changed_ = false;
-};
+using tallix::test::EffectiveUser;
+using tallix::test::kNobodyUser;
 
 // The new file has the target's group with its permissions, while it is
 // filled and once in place: the target's group keeps its rights and the
@@ -155,7 +145,6 @@ class EffectiveUser {
 TEST(AtomicWrites, GiveTheTargetsGroupOrOnlyTheOwnersRights) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group, and writing as another user, needs root";
   constexpr gid_t kStaff = 50;
-  constexpr uid_t kNobody = 65534;
   ASSERT_NE(::getegid(), kStaff);
   QTemporaryDir dir;
   ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
@@ -183,7 +172,7 @@ TEST(AtomicWrites, GiveTheTargetsGroupOrOnlyTheOwnersRights) {
     ASSERT_TRUE(makeTarget(0666));
     bool written = false;
     {
-      const EffectiveUser nobody(kNobody);
+      const EffectiveUser nobody(kNobodyUser);
       ASSERT_TRUE(nobody.changed());
       written = w.write(target, "new");
     }
@@ -277,7 +266,7 @@ TEST(AtomicWrites, LeaveAloneWhatIsNoFileOrMayNotBeWritten) {
     SCOPED_TRACE(w.name);
     bool written = true;
     {
-      const EffectiveUser nobody(65534);
+      const EffectiveUser nobody(kNobodyUser);
       ASSERT_TRUE(nobody.changed());
       written = w.write(roots, "print");
     }
