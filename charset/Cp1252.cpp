@@ -48,4 +48,16 @@ std::string toCp1252(const QString& text, char replacement) {
   return out;
 }
 
+QStringList charactersOutsideCp1252(const QString& text) {
+  QStringList out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    const QString character = text.mid(i, pair ? 2 : 1);
+    if (pair) ++i;
+    else if (unicodeToCp1252(character[0].unicode()) >= 0) continue;
+    if (!out.contains(character)) out << character;
+  }
+  return out;
+}
+
 }  // namespace tallix

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,9 @@ QChar cp1252ToUnicode(unsigned char byte);
 std::string toCp1252(const QString& text, char replacement = '?');
 // The Windows-1252 byte of `ch`, or -1 when it has none.
 int unicodeToCp1252(char16_t ch);
+// The characters of `text` that Windows-1252 has no byte for (a character
+// beyond the 16-bit range, two UTF-16 units, is one), each once, in the
+// order they first come: what toCp1252 would not keep.
+QStringList charactersOutsideCp1252(const QString& text);
 
 }  // namespace tallix

@@ -3,6 +3,7 @@
 #include "charset/Cp1252.h"
 #include "link/BackupFiles.h"
 #include "platform/LanguageLibrary.h"
+#include "platform/TypedText.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -53,7 +54,11 @@ void CQXBackupFileDialog::ShowSelectedDescription() {
 }
 
 BOOL CQXBackupFileDialog::OnFileNameOK() {
-  if (QLineEdit* edit = GetDescriptionEdit()) m_description = tallix::toCp1252(edit->text());
+  QLineEdit* edit = GetDescriptionEdit();
+  if (!edit) return FALSE;
+  // A description the file cannot keep whole keeps the dialog open on it.
+  if (tallix::refuseTextNotKept(edit->text(), edit)) return TRUE;
+  m_description = tallix::toCp1252(edit->text());
   return FALSE;
 }
 

@@ -7,7 +7,9 @@
 //   or the folder changes.
 // - CQXBackupDescriptionDialog: save-style, child 516, title 10102; "Lire" as
 //   in the save dialog; the edited text is the new description.
-// Every one has the options hide read-only and path must exist.
+// Every one has the options hide read-only and path must exist. A
+// description holding a character Windows-1252 has no byte for keeps the
+// dialog open on it (message 10517).
 #pragma once
 
 #include "platform/FileDialog.h"

@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramPaths.h"
+#include "platform/TypedText.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -153,6 +154,7 @@ std::vector<QXSensor> CQXSensorListDlg::GetSensors() const {
 
 void CQXSensorListDlg::OnAdd() {
   if (!list_ || !name_ || !number_) return;
+  if (tallix::refuseTextNotKept(name_->text(), name_)) return;
   const std::string name = tallix::toCp1252(name_->text());
   const std::vector<QXSensor> sensors = GetSensors();
   const bool known = std::any_of(sensors.begin(), sensors.end(), [&](const QXSensor& s) { return sameAsciiName(s.name, name); });

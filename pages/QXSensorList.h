@@ -7,8 +7,9 @@
 // name and a number to add, Delete for the selected row; OK writes the
 // table, Cancel leaves the file as it was. Names that the file could not
 // give back as they were (empty, holding '=', beginning with ';' or '[',
-// with blanks at either end, or already in the table without regard to
-// ASCII case) and numbers already in use are refused when they are added.
+// with blanks at either end, holding a character Windows-1252 has no byte
+// for, or already in the table without regard to ASCII case) and numbers
+// already in use are refused when they are added.
 #pragma once
 
 #include "platform/Dialog.h"

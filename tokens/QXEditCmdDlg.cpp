@@ -8,6 +8,7 @@
 #include "platform/CalcTextEdit.h"
 #include "platform/LanguageLibrary.h"
 #include "platform/MessageBox.h"
+#include "platform/TypedText.h"
 #include "tokens/QXCharTableDlg.h"
 
 #include <QComboBox>
@@ -185,10 +186,12 @@ void CQXEditCmdDlg::DoDataExchange(CDataExchange* pDX) {
                   MB_OK | MB_ICONEXCLAMATION);
     pDX->Fail();
   }
+  std::string listText, description;
+  tallix::exchangeTypedText(pDX, kListTextEdit, &listText);
+  tallix::exchangeTypedText(pDX, kDescriptionEdit, &description);
   std::string characters = characterBytes();
   characters.resize(std::min<std::size_t>(characters.size(), kCommandCharsMax));
-  m_command.Set(table, number, characters.c_str(), tallix::toCp1252(listText_->text()).c_str(),
-                tallix::toCp1252(description_->text()).c_str());
+  m_command.Set(table, number, characters.c_str(), listText.c_str(), description.c_str());
 }
 
 void CQXEditCmdDlg::OnNext() {

@@ -5,6 +5,7 @@
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
 #include "platform/ToolBar.h"
+#include "platform/TypedText.h"
 #include "services/DocServices.h"
 #include "tokens/MacroFile.h"
 #include "tokens/MacroListCtrl.h"
@@ -318,6 +319,9 @@ void CQXEditMacroDlg::DoDataExchange(CDataExchange* pDX) {
     AfxMessageBox(kMsgNoName, MB_OK | MB_ICONEXCLAMATION);
     pDX->Fail();
   }
+  std::string name, description;
+  tallix::exchangeTypedText(pDX, kNameEdit, &name);
+  if (descriptionEdit_) tallix::exchangeTypedText(pDX, kDescriptionEdit, &description);
   pDX->PrepareCtrl(kEditorId);
   const int length = editor_->GetTokensLength(kTokenFormatBytes);
   if (length <= 0) {
@@ -329,6 +333,6 @@ void CQXEditMacroDlg::DoDataExchange(CDataExchange* pDX) {
   editor_->GetTokens(bytes.data(), length, &written, kTokenFormatBytes);
   bytes.resize(std::size_t(written));
   result_ = std::move(bytes);
-  m_name = tallix::toCp1252(nameEdit_->text());
-  m_description = descriptionEdit_ ? tallix::toCp1252(descriptionEdit_->text()) : std::string();
+  m_name = std::move(name);
+  m_description = std::move(description);
 }

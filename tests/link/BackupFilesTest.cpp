@@ -398,6 +398,31 @@ TEST_F(BackupFiles, EditChangesOnlyTheDescription) {
   EXPECT_EQ(streamsOf(path("a.qxm")), streamsBefore);
 }
 
+// The file keeps its description in Windows-1252: a description with a
+// character it has no byte for is named back and the dialog stays on it;
+// the file changes only once the description can be kept whole.
+TEST_F(BackupFiles, EditRefusesADescriptionTheFileCannotKeep) {
+  writeBackup(path("a.qxm"), "avant");
+  bool stayed = false;
+  script.actions.push_back([&](CFileDialog& d) {
+    QLineEdit* edit = backupDialog(d).GetDescriptionEdit();
+    edit->setText(QString::fromUtf8("Ж après"));
+    chooseFile(d, path("a.qxm"));
+    stayed = d.GetDialog()->isVisible() && d.GetDialog()->focusWidget() == edit;
+    std::string description;
+    EXPECT_TRUE(ReadBackupDescription(local(path("a.qxm")).c_str(), &description));
+    EXPECT_EQ(description, "avant");
+    edit->setText(QStringLiteral("après"));
+    pressAccept(d);
+  });
+  ASSERT_TRUE(EditBackupDescription());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(log.texts(), (std::vector<QString>{CLanguageLibrary::FormatMessage(10517, QString::fromUtf8("Ж"))}));
+  std::string description;
+  ASSERT_TRUE(ReadBackupDescription(local(path("a.qxm")).c_str(), &description));
+  EXPECT_EQ(description, "apr\xE8s");
+}
+
 // An edit of the description that fails at any of its writes leaves the
 // file whole: the old description, or the new one once the commit is in,
 // and the backup itself untouched.

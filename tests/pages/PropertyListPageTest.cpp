@@ -2,6 +2,7 @@
 // list dialog with its file.
 #include "pages/QXPropertyListDataPage.h"
 #include "pages/QXSensorList.h"
+#include "platform/LanguageLibrary.h"
 #include "platform/PrivateProfile.h"
 #include "tests/pages/PageSheetHost.h"
 #include "tests/support/MessageLog.h"
@@ -86,6 +87,12 @@ TEST(SensorListDialog, RefusesNamesTheFileCannotKeepAndWritesTheDataFolderCopy) 
   ASSERT_EQ(messages.texts().size(), 7u);
   EXPECT_EQ(messages.texts()[5], QString::fromUtf8("S.v.p. insérez un texte."));
   EXPECT_TRUE(messages.texts()[6].startsWith(QString::fromUtf8("Le numéro est déjà")));
+  // The file is Windows-1252: a character it has no byte for is named back,
+  // the name's edit focused.
+  add(QString::fromUtf8("Sonde Ж"), 8);
+  EXPECT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(messages.texts().back(), CLanguageLibrary::FormatMessage(10517, QString::fromUtf8("Ж")));
+  EXPECT_EQ(dialog.focusWidget(), dialog.GetNameEdit());
 
   add(QString::fromUtf8("Thermomètre"), 41);
   ASSERT_EQ(list->topLevelItemCount(), 2);

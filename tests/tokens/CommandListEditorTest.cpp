@@ -168,6 +168,29 @@ TEST_F(CommandListEditor, OneCommandNumbersCharactersAndRange) {
   dialog.EndDialog(IDCANCEL);
 }
 
+// The list text and the description are kept in Windows-1252: OK names
+// what it has no byte for and stays on that text, the command unchanged.
+TEST_F(CommandListEditor, OkRefusesAListTextOrDescriptionTheFileCannotKeep) {
+  CQXEditCmdDlg dialog;
+  dialog.m_command.Set(0, 65, "A", "X", "Y");
+  ASSERT_TRUE(dialog.Create(CQXEditCmdDlg::kTemplateId));
+  for (int id : {1036, 1002}) {
+    auto* edit = dialog.GetDlgItemAs<QLineEdit>(id);
+    edit->setText(QString::fromUtf8("é Ω"));
+    EXPECT_FALSE(dialog.UpdateData(TRUE)) << id;
+    EXPECT_EQ(dialog.focusWidget(), edit) << id;
+    EXPECT_STREQ(dialog.m_command.listText, "X");
+    EXPECT_STREQ(dialog.m_command.description, "Y");
+    edit->setText(QString::fromUtf8("é …"));
+  }
+  const QString refused = CLanguageLibrary::FormatMessage(10517, QString::fromUtf8("Ω"));
+  EXPECT_EQ(messages.texts(), (std::vector<QString>{refused, refused}));
+  ASSERT_TRUE(dialog.UpdateData(TRUE));
+  EXPECT_STREQ(dialog.m_command.listText, "\xE9 \x85");
+  EXPECT_STREQ(dialog.m_command.description, "\xE9 \x85");
+  dialog.EndDialog(IDCANCEL);
+}
+
 // The characters field outside the calculator fonts: the codes it was given
 // stay where the user did not edit them, even those that show alike; typed
 // and pasted characters are the codes that show as them.

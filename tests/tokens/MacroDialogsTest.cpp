@@ -107,6 +107,36 @@ TEST_F(MacroDialogs, OkRefusesAnEmptyNameAndAnEmptyMacroAndAddsNoEndByte) {
   list.EndDialog(IDCANCEL);
 }
 
+// Macros are kept in Windows-1252: OK names what it has no byte for, in the
+// name or the description, and stays on that text.
+TEST_F(MacroDialogs, OkRefusesANameOrDescriptionTheFileCannotKeep) {
+  CQXEditMacroListDlg list(&document);
+  ASSERT_TRUE(list.Create(CQXEditMacroListDlg::kTemplateId));
+  list.GetList()->SetItemState(-1, 0, LVIS_SELECTED);
+  list.GetList()->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);  // "C"
+  std::vector<bool> refused;  // still shown, the focus on the text refused
+  whenModal<CQXEditMacroDlg>([&](CQXEditMacroDlg* editor) {
+    auto* name = editor->GetDlgItemAs<QLineEdit>(1058);
+    auto* description = editor->GetDlgItemAs<QLineEdit>(1002);
+    for (QLineEdit* edit : {name, description}) {
+      edit->setText(QString::fromUtf8("Ж é"));
+      click(editor, IDOK);
+      refused.push_back(editor->isVisible() && editor->focusWidget() == edit);
+      edit->setText(QString::fromUtf8("D é"));
+    }
+    click(editor, IDOK);
+  });
+  messages.shown.clear();  // the calculator font's absence
+  click(&list, 1085);
+  const QString named = CLanguageLibrary::FormatMessage(10517, QString::fromUtf8("Ж"));
+  EXPECT_EQ(messages.texts(), (std::vector<QString>{named, named}));
+  EXPECT_EQ(refused, (std::vector<bool>{true, true}));
+  const CQXMacro changed = list.GetList()->GetMacro(1);
+  EXPECT_EQ(changed.name, "D \xE9");
+  EXPECT_EQ(changed.description, "D \xE9");
+  list.EndDialog(IDCANCEL);
+}
+
 TEST_F(MacroDialogs, ARenamedMacroIsSortedAndSelected) {
   CQXEditMacroListDlg list(&document);
   ASSERT_TRUE(list.Create(CQXEditMacroListDlg::kTemplateId));
