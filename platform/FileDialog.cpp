@@ -31,7 +31,6 @@ CFileDialog::ModalHook& modalHook() {
 
 constexpr UINT kFileNotFound = 61729;  // "%1\nImpossible de trouver ce fichier. ..."
 constexpr UINT kReplaceFile = 10155;   // "Le fichier %1 existe déjà. Le remplacer?"
-constexpr UINT kAppTitle = 57344;
 constexpr int kPlacementStatic = 1119;
 // The folder of the last file chosen in any file dialog, kept across runs.
 constexpr char kLastFolderSection[] = "Settings";
@@ -217,8 +216,7 @@ bool CFileDialog::acceptNames(const QStringList& paths) {
 }
 
 int CFileDialog::showMessage(UINT id, const QString& path, UINT type) {
-  return ShowMessageBox({CLanguageLibrary::FormatMessage(id, QDir::toNativeSeparators(path)),
-                         CLanguageLibrary::LoadString(kAppTitle), type, m_dialog});
+  return AfxMessageBox(CLanguageLibrary::FormatMessage(id, QDir::toNativeSeparators(path)), type, m_dialog);
 }
 
 void CFileDialog::ShowFileNotFound(const QString& path) { showMessage(kFileNotFound, path, MB_OK | MB_ICONEXCLAMATION); }

@@ -48,8 +48,8 @@ int ShowMessageBox(const MessageBoxRequest& request) {
   return handler() ? handler()(request) : showReal(request);
 }
 
-int AfxMessageBox(const QString& text, UINT type) {
-  return ShowMessageBox({text, CLanguageLibrary::LoadString(57344), type, nullptr});
+int AfxMessageBox(const QString& text, UINT type, QWidget* parent) {
+  return ShowMessageBox({text, CLanguageLibrary::LoadString(57344), type, parent});
 }
 
 int AfxMessageBox(UINT id, UINT type) { return AfxMessageBox(CLanguageLibrary::LoadString(id), type); }

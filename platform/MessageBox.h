@@ -37,9 +37,9 @@ struct MessageBoxRequest {
 // Shows the message and returns the button pressed (IDOK, IDYES, ...).
 int ShowMessageBox(const MessageBoxRequest& request);
 // The text of string `id` of the language library, captioned with the
-// application title (string 57344).
+// application title (string 57344); over `parent` when one is given.
 int AfxMessageBox(UINT id, UINT type = MB_OK);
-int AfxMessageBox(const QString& text, UINT type = MB_OK);
+int AfxMessageBox(const QString& text, UINT type = MB_OK, QWidget* parent = nullptr);
 
 // Replaces how messages are shown (null: real message boxes). Returns the
 // previous handler.

@@ -14,16 +14,14 @@ namespace tallix {
 namespace {
 
 constexpr UINT kMsgCharactersNotKept = 10517;  // "Le fichier ne peut pas enregistrer les caractères « %1 »..."
-constexpr UINT kAppTitle = 57344;
 
 }  // namespace
 
 bool refuseTextNotKept(const QString& text, QWidget* control) {
   const QStringList lost = charactersOutsideCp1252(text);
   if (lost.isEmpty()) return false;
-  ShowMessageBox({CLanguageLibrary::FormatMessage(kMsgCharactersNotKept, lost.join(QLatin1Char(' '))),
-                  CLanguageLibrary::LoadString(kAppTitle), MB_OK | MB_ICONEXCLAMATION,
-                  control ? control->window() : nullptr});
+  AfxMessageBox(CLanguageLibrary::FormatMessage(kMsgCharactersNotKept, lost.join(QLatin1Char(' '))),
+                MB_OK | MB_ICONEXCLAMATION, control ? control->window() : nullptr);
   if (control) {
     control->setFocus(Qt::OtherFocusReason);
     if (auto* line = qobject_cast<QLineEdit*>(control)) line->selectAll();
