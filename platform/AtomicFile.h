@@ -25,9 +25,10 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 
 // A file made empty beside the target (in the folder that really holds the
 // file at the end of its links, so that the rename never crosses file
-// systems), filled by Write or by another writer through its name (a
-// printer writing a PDF), which Commit gives the target's place once it is
-// whole. From its first byte on, no one may read
+// systems), under a hidden name that the folder takes whenever it takes the
+// target's, however long that is; filled by Write or by another writer
+// through its name (a printer writing a PDF), which Commit gives the
+// target's place once it is whole. From its first byte on, no one may read
 // it whom the target does not let: it has the target's group and
 // permissions (and its owner's right to write, for the writer), owner-only
 // when there is no target. Where the writer may not give it the target's
