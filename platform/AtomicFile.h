@@ -50,6 +50,9 @@ class StagedFile {
   // absolute path through no link (the target as given when its way could
   // not be followed).
   const QString& target() const { return target_; }
+  // Why there is no staged file, or why a write or the commit failed; empty
+  // while nothing did.
+  const QString& failure() const { return failure_; }
   // Appends `data`; false (with the reason) when it could not all be written.
   bool Write(const QByteArray& data, QString* error = nullptr);
   bool Commit(QString* error = nullptr);
