@@ -3,9 +3,9 @@
 #include "platform/OutsideFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -92,6 +92,32 @@ mode_t takeTargetGroup(int fd, const struct stat& target) {
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+// `bytes` cut to at most `size`, before a character: the system's names are
+// UTF-8, and a name cut inside a character would not read back as the
+// name that was made.
+QByteArray cutBeforeCharacter(const QByteArray& bytes, qsizetype size) {
+  if (size >= bytes.size()) return bytes;
+  while (size > 0 && (uchar(bytes[size]) & 0xC0) == 0x80) --size;
+  return bytes.left(size);
+}
+
+// The name of a file staged beside the file `name`: hidden, with a random
+// part that tells it from any other staged there, and the target's suffix
+// (a printer picks its format by it). It holds at most `longest` bytes, the
+// folder's bound for a name, so that any name the folder takes can be
+// written: where the target's name leaves too little room, its base is
+// shortened first, then its suffix.
+QByteArray stagedName(const QString& name, quint32 random, qsizetype longest) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  QByteArray base = QFile::encodeName(dot < 0 ? name : name.left(dot));
+  QByteArray suffix = dot < 0 || dot == name.size() - 1 ? QByteArray() : QFile::encodeName(name.mid(dot));
+  const QByteArray mark = '.' + QByteArray::number(random, 16).rightJustified(8, '0');
+  const qsizetype room = std::max<qsizetype>(longest - 1 - mark.size(), 0);
+  base = cutBeforeCharacter(base, std::max<qsizetype>(room - suffix.size(), 0));
+  suffix = cutBeforeCharacter(suffix, room - base.size());
+  return '.' + base + mark + suffix;
+}
+
 }  // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error) {
@@ -124,14 +150,13 @@ StagedFile::StagedFile(const QString& target) {
   }
   // Beside the file itself, in the folder the system found, so that the
   // rename stays within one folder (and one file system).
-  const QFileInfo real(QFile::decodeName(place.name));
-  const QString suffix = real.suffix().isEmpty() ? QString() : QLatin1Char('.') + real.suffix();
   const QString folder = QFile::decodeName(place.folder);
+  const long longest = ::pathconf(place.folder.constData(), _PC_NAME_MAX);
   for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-    const QString name = QStringLiteral("%1/.%2.%3%4")
-                             .arg(folder == QLatin1String("/") ? QString() : folder, real.completeBaseName())
-                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-                             .arg(suffix);
+    const QByteArray staged =
+        stagedName(QFile::decodeName(place.name), QRandomGenerator::global()->generate(), longest > 0 ? longest : NAME_MAX);
+    const QString name =
+        QStringLiteral("%1/%2").arg(folder == QLatin1String("/") ? QString() : folder, QFile::decodeName(staged));
     // Made new, so no other file is ever taken over, and owner-only until
     // it has the target's group.
     fd_ = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);

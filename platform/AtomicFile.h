@@ -25,9 +25,10 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 
 // A file made empty beside the target (in the folder that really holds the
 // file at the end of its links, so that the rename never crosses file
-// systems), filled by Write or by another writer through its name (a
-// printer writing a PDF), which Commit gives the target's place once it is
-// whole. From its first byte on, no one may read
+// systems), under a hidden name that the folder takes whenever it takes the
+// target's, however long that is; filled by Write or by another writer
+// through its name (a printer writing a PDF), which Commit gives the
+// target's place once it is whole. From its first byte on, no one may read
 // it whom the target does not let: it has the target's group and
 // permissions (and its owner's right to write, for the writer), owner-only
 // when there is no target. Where the writer may not give it the target's
@@ -49,6 +50,9 @@ class StagedFile {
   // absolute path through no link (the target as given when its way could
   // not be followed).
   const QString& target() const { return target_; }
+  // Why there is no staged file, or why a write or the commit failed; empty
+  // while nothing did.
+  const QString& failure() const { return failure_; }
   // Appends `data`; false (with the reason) when it could not all be written.
   bool Write(const QByteArray& data, QString* error = nullptr);
   bool Commit(QString* error = nullptr);

@@ -2,6 +2,8 @@
 
 #include "Satellite.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,7 +17,6 @@
 #include <QNetworkRequest>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <memory>
@@ -122,9 +123,13 @@ int download(const QString& address, const QString& targetPath, QWidget* parent)
     showMessage(sat, parent, sat.format(kStrInvalidUrl, address));
     return kInvalidAddress;
   }
-  QSaveFile file(targetPath);
-  if (targetPath.isEmpty() || !file.open(QIODevice::WriteOnly)) {
-    showMessage(sat, parent, sat.format(kStrCannotOpen, file.errorString()));
+  // Written as the program writes every whole file: staged beside the file
+  // the path leads to and renamed over it once whole, a link staying a link;
+  // what is no regular file or may not be written is refused before anything
+  // is fetched.
+  auto file = std::make_unique<tallix::StagedFile>(targetPath);
+  if (file->path().isEmpty()) {
+    showMessage(sat, parent, sat.format(kStrCannotOpen, file->failure()));
     return kTargetFailed;
   }
 
@@ -156,9 +161,8 @@ int download(const QString& address, const QString& targetPath, QWidget* parent)
     if (!reply->isOpen()) return;  // aborted: nothing more to read
     const QByteArray chunk = reply->readAll();
     if (chunk.isEmpty() || writeFailed) return;
-    if (file.write(chunk) != chunk.size()) {
+    if (!file->Write(chunk, &writeError)) {
       writeFailed = true;
-      writeError = file.errorString();
       reply->abort();
       return;
     }
@@ -212,17 +216,13 @@ int download(const QString& address, const QString& targetPath, QWidget* parent)
     result = kTransferFailed;
     if (received > 0) message = sat.format(kStrTransferError, address);
     else message = sat.string(error == QNetworkReply::RemoteHostClosedError ? kStrNoResponse : kStrNoHttpResponse);
-  } else if (!file.flush() || !file.commit()) {
-    // What was still buffered goes out first: a commit would not see its
-    // failure and would put a short file in the target's place.
+  } else if (QString commitError; !file->Commit(&commitError)) {
     result = kTargetFailed;
-    message = sat.format(kStrCannotOpen, file.errorString());
+    message = sat.format(kStrCannotOpen, commitError);
   }
   reply.reset();
-  if (result != kDownloaded) {
-    file.cancelWriting();
-    showMessage(sat, parent, message);
-  }
+  file.reset();  // an uncommitted file is removed before the user is told
+  if (result != kDownloaded) showMessage(sat, parent, message);
   return result;
 }
 

@@ -22,10 +22,13 @@ enum DownloadResult {
 };
 
 // Fetches `address` (http or https; safe redirects are followed) into
-// `targetPath`. The data goes to a temporary file beside the target, which
-// replaces the target only when everything arrived; a cancel, a failure or
-// 30 seconds without data remove the temporary file, leave the target as it
-// was and show a message. Runs a modal progress dialog owned by `parent`.
+// `targetPath`, through the program's whole-file writer (platform/AtomicFile.h):
+// the data goes to a file staged beside the target, which replaces it only
+// when everything arrived, with the target's group and permissions, a link
+// staying a link; a target that is no regular file or may not be written is
+// refused before anything is fetched. A cancel, a failure or 30 seconds
+// without data remove the staged file, leave the target as it was and show
+// a message. Runs a modal progress dialog owned by `parent`.
 int download(const QString& address, const QString& targetPath, QWidget* parent);
 
 }  // namespace fetchwell

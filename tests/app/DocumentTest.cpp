@@ -717,6 +717,18 @@ TEST_F(Document, SaveAsOverAFileKeepsItsGroupAndPermissions) {
   EXPECT_TRUE(fileHasNode(QStringLiteral("shared.qxd"), "\\Calculator\\Program\\NEW"));
 }
 
+// A name as long as the folder takes, less a little, is saved like any
+// other: the new file is made beside it under a name the folder takes too.
+TEST_F(Document, SaveAsToANameOf250BytesLandsThere) {
+  const QString name = QString(123, QChar(0xE9)) + QStringLiteral(".qxd");
+  ASSERT_EQ(QFile::encodeName(name).size(), 250);
+  addProgram("LONG");
+  ASSERT_TRUE(saveAs(name));
+  EXPECT_TRUE(messages.texts().empty());
+  EXPECT_TRUE(fileHasNode(name, "\\Calculator\\Program\\LONG"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(name));
+}
+
 // A link at the document's name whose file is gone is another file at the
 // name: it is written through only after the question.
 TEST_F(Document, ADanglingLinkAtTheDocumentsNameIsWrittenThroughOnlyAfterTheQuestion) {

@@ -6,6 +6,7 @@
 #include "tests/classlib/LocalHttpServer.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FakeMainFrameServices.h"
+#include "tests/support/FifoWatch.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -23,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tallix::test::LocalHttpServer;
 using tallix::test::TestEnvironment;
@@ -135,6 +139,51 @@ TEST_F(FetchwellTest, ADiskThatFillsKeepsTheOldFile) {
   EXPECT_EQ(tallix::test::fileContents(target_), "old");
   EXPECT_EQ(dataFiles(), QStringList{"download.bin"});
   EXPECT_EQ(watcher_.messages.size(), 2);
+}
+
+// A download written where something stands treats it as every whole-file
+// write does: a FIFO is left alone (and never opened) and the user told, a
+// dangling link and a chain of links stay links with the file at their end
+// made, and a file of another group keeps its group and permissions.
+TEST_F(FetchwellTest, ADownloadLeavesWhatStandsAtThePathAsEveryWholeFileWriteDoes) {
+  const auto statOf = [](const QString& p) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(p).constData(), &st);
+    return st;
+  };
+  tallix::test::FifoWatch fifo(env_.dataFile("pipe.bin"));
+  ASSERT_TRUE(fifo.made());
+  target_ = QFile::decodeName(fifo.path());
+  EXPECT_FALSE(fifo.openedDuring([&] { EXPECT_NE(download(server_.url("/small.bin")), 0); }));
+  EXPECT_TRUE(S_ISFIFO(statOf(target_).st_mode));
+  ASSERT_EQ(watcher_.messages.size(), 1);
+  EXPECT_TRUE(watcher_.messages[0].startsWith(
+      QStringLiteral("Le fichier qui doit être téléchargé, ne peut pas être ouvert (erreur: ")));
+  EXPECT_FALSE(watcher_.progressSeen);
+
+  ASSERT_TRUE(QDir(env_.dataDir()).mkpath(QStringLiteral("sub")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("sub/../made.bin"), env_.dataFile("dangling.bin")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("dangling.bin"), env_.dataFile("chain.bin")));
+  target_ = env_.dataFile("chain.bin");
+  EXPECT_EQ(download(server_.url("/small.bin")), 0);
+  EXPECT_TRUE(QFileInfo(env_.dataFile("chain.bin")).isSymLink());
+  EXPECT_TRUE(QFileInfo(env_.dataFile("dangling.bin")).isSymLink());
+  EXPECT_EQ(tallix::test::fileContents(env_.dataFile("made.bin")), "small");
+
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group needs root";
+  constexpr gid_t kStaff = 50;
+  ASSERT_NE(::getegid(), kStaff);
+  target_ = env_.dataFile("shared.bin");
+  const QByteArray shared = QFile::encodeName(target_);
+  ASSERT_TRUE(tallix::test::writeFileContents(target_, "old"));
+  ASSERT_EQ(::chown(shared.constData(), 0, kStaff), 0);
+  ASSERT_EQ(::chmod(shared.constData(), 0640), 0);
+  EXPECT_EQ(download(server_.url("/small.bin")), 0);
+  EXPECT_EQ(statOf(target_).st_gid, kStaff);
+  EXPECT_EQ(statOf(target_).st_mode & 07777, 0640u);
+  EXPECT_EQ(tallix::test::fileContents(target_), "small");
+  EXPECT_EQ(watcher_.messages.size(), 1);
+  EXPECT_EQ(dataFiles(), (QStringList{"chain.bin", "dangling.bin", "made.bin", "shared.bin"}));
 }
 
 TEST_F(FetchwellTest, CancelDuringATransferLeavesNoFile) {

@@ -236,6 +236,60 @@ TEST(AtomicWrites, RefuseAChainOfLinksThatLoops) {
   }
 }
 
+// Every name the folder takes can be written, up to its longest, whatever
+// the width of its characters and the length of its suffix: the file staged
+// beside it is hidden, has a name the folder takes that reads back as it was
+// made (cut before a character, never inside one), and differs from another
+// staged at once for the same name. A name longer than the folder takes is
+// refused; nothing is left beside the target either way.
+TEST(AtomicWrites, WriteEveryNameTheFolderTakes) {
+  QTemporaryDir dir;
+  const qsizetype longest = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 20);
+  const auto entries = [&] { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot); };
+  // `head`, then 'a's and `unit`s up to `length` bytes less `tail`, then `tail`.
+  const auto nameOf = [](const QByteArray& head, const QByteArray& unit, const QByteArray& tail, qsizetype length) {
+    const qsizetype body = length - head.size() - tail.size();
+    return head + QByteArray(body % unit.size(), 'a') + unit.repeated(body / unit.size()) + tail;
+  };
+  const QByteArray units[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"};  // a, é, €, a clef
+  const std::pair<QByteArray, QByteArray> shapes[] = {{"", ".pdf"}, {"", ""}, {"x.", ""}, {".", ""}};
+  for (const qsizetype length : {longest - 9, longest - 5, longest - 1, longest}) {
+    for (const QByteArray& unit : units) {
+      for (const auto& [head, tail] : shapes) {
+        const QByteArray name = nameOf(head, unit, tail, length);
+        ASSERT_EQ(name.size(), length);
+        const QString target = dir.filePath(QFile::decodeName(name));
+        SCOPED_TRACE(name.toStdString());
+        {
+          tallix::StagedFile one(target), other(target);
+          ASSERT_FALSE(one.path().isEmpty());
+          ASSERT_FALSE(other.path().isEmpty());
+          EXPECT_NE(one.path(), other.path());
+          const QByteArray staged = QFile::encodeName(QFileInfo(one.path()).fileName());
+          EXPECT_TRUE(staged.startsWith('.'));
+          EXPECT_LE(staged.size(), longest);
+          EXPECT_EQ(QString::fromUtf8(staged).toUtf8(), staged);
+          EXPECT_EQ(QFileInfo(one.path()).path(), QFileInfo(target).path());
+        }
+        for (const Writer& w : kWriters) {
+          SCOPED_TRACE(w.name);
+          EXPECT_TRUE(w.write(target, QByteArray("long ") + w.name));
+          EXPECT_EQ(tallix::test::fileContents(target), QByteArray("long ") + w.name);
+          EXPECT_EQ(entries(), QStringList{QFile::decodeName(name)});
+        }
+        ASSERT_TRUE(QFile::remove(target));
+      }
+    }
+  }
+  const QString tooLong = dir.filePath(QFile::decodeName(QByteArray(longest + 1, 'a')));
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    EXPECT_FALSE(w.write(tooLong, "long"));
+    EXPECT_EQ(entries(), QStringList());
+  }
+}
+
 // What is at the path and is no regular file, or a file that its writer may
 // not write, is never replaced: a FIFO is not even opened (nothing waits for
 // a partner), a file without any write permission is write-protected for
