@@ -6,6 +6,8 @@
 // one (CalcEditedCodes); what is typed is read with CalcCodesFromShownText.
 // Its validator keeps every character to a code and the text to the edit's
 // limit, which counts codes: a sign of two characters (x̄) counts once.
+// Typing that the validator changes goes in changed, as one edit that Undo
+// and Redo take as any other key.
 // Its clipboard speaks as the token editor's does: copy and cut give the
 // text the calculator shows (CalcPlainText), paste takes text from other
 // programs by the calculator's reading (SplitCalcPlainText), its characters
@@ -83,10 +85,14 @@ class CQXCalcTextEditFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Typed text the validator would change, typed changed; false, and
+  // nothing done, where the edit can type it itself.
+  bool typeShown(const QString& typed);
   void showContextMenu(const QPoint& global);
   void fixSelectionLater();
 
   QLineEdit* edit_;
   int maxCodes_;
   std::string given_;
+  bool forwarding_ = false;  // an input method's pre-edit on its way to the edit
 };
