@@ -91,13 +91,17 @@ class COrvoPropertyListCtrl : public CScrollWnd<CWnd> {
   // The new row's index (0 also when the copy could not be made).
   int AddItem(const COrvoPropertyItem& item);
   BOOL RemoveAll();
-  // Kind, style, data, label and the value as the editor holds it now.
+  // Kind, style, data, label, text limit and the value as the editor holds
+  // it now.
   BOOL GetItem(int row, COrvoPropertyItem* out) const;
   // The edit field of an edit row; null for any other row.
   QLineEdit* GetEditField(int row) const;
   // Leaves the modified flag as it is. A text beyond the row's limit shows
   // whole; the user can shorten it, not lengthen it.
   BOOL SetItemValue(int row, const QString& text);
+  // The limit of typing into an edit row, 0 for none (for a row whose edit
+  // field counts its text in its own way); FALSE for any other row.
+  BOOL SetItemTextLimit(int row, UINT limit);
 
   // Drop-down rows; FALSE or -1 for any other row.
   int InsertChoice(int row, const QString& text, int position, DWORD itemData);

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -146,12 +147,28 @@ QValidator::State CQXCalcTextValidator::validate(QString& input, int& pos) const
   return Acceptable;
 }
 
-CQXCalcTextEditFilter::CQXCalcTextEditFilter(QLineEdit* edit, int maxCodes)
-    : QObject(edit), edit_(edit), maxCodes_(std::max(maxCodes, 0)) {}
+namespace {
 
-int CQXCalcTextEditFilter::CodeLimit() const {
-  return maxCodes_ > 0 ? std::max(maxCodes_, int(given_.size())) : 0;
+int shownCodeCount(const QLineEdit* edit) {
+  std::string codes;
+  CalcCodesFromShownText(edit->text(), edit->font(), &codes);
+  return int(std::min<size_t>(codes.size(), INT_MAX));
 }
+
+}  // namespace
+
+CQXCalcTextEditFilter::CQXCalcTextEditFilter(QLineEdit* edit, int maxCodes)
+    : QObject(edit), edit_(edit), maxCodes_(std::max(maxCodes, 0)), shownCodes_(shownCodeCount(edit)) {
+  // Known once the validator has taken the change, for the next one.
+  connect(edit, &QLineEdit::textChanged, this, [this] { shownCodes_ = shownCodeCount(edit_); });
+}
+
+void CQXCalcTextEditFilter::SetGivenCodes(std::string_view codes) {
+  given_ = codes;
+  shownCodes_ = int(std::min<size_t>(codes.size(), INT_MAX));
+}
+
+int CQXCalcTextEditFilter::CodeLimit() const { return maxCodes_ > 0 ? std::max(maxCodes_, shownCodes_) : 0; }
 
 bool CQXCalcTextEditFilter::eventFilter(QObject* watched, QEvent* event) {
   if (watched != edit_) return false;
@@ -228,7 +245,11 @@ bool CQXCalcTextEditFilter::typeShown(const QString& typed) {
   if (typedIn.size() > edit_->maxLength()) return false;  // cut as the edit cuts it
   QString shown = typedIn;
   int caret = from + int(typed.size());
-  if (validator->validate(shown, caret) == QValidator::Invalid || shown == typedIn) return false;
+  // Refused here also where the edit itself would take it: once an Undo has
+  // given it back a text beyond its limit, it refuses nothing until the next
+  // change.
+  if (validator->validate(shown, caret) == QValidator::Invalid) return true;
+  if (shown == typedIn) return false;
   // The stretch that changes: at least what the key replaces, and what the
   // validator changed around it (the letter a bar typed after it joins).
   int start = 0;
