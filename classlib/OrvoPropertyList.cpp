@@ -16,10 +16,12 @@
 
 namespace {
 
-// Focus that moves to the drop-down's own popup, or away with the whole
-// window, ends no editing.
+// Focus that moves to the drop-down's own popup, away with the whole
+// window, or to the menu bar while a menu is used from the keyboard (the
+// keys come back when it closes) ends no editing.
 bool endsEditing(const QFocusEvent* event) {
-  return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+  return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
+         event->reason() != Qt::MenuBarFocusReason;
 }
 
 // QLineEdit's own limit, for a row without one.

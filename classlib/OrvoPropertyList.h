@@ -11,7 +11,8 @@
 //   left click selects the row under it.
 // - Editing ends when the row changes, when the focus leaves the list and
 //   its editors, and when the current row's editor loses the focus (not to
-//   the drop-down's own popup): the row's value becomes the editor's.
+//   the drop-down's own popup, nor to the menu bar while a menu is used from
+//   the keyboard): the row's value becomes the editor's.
 // - Changes are reported only through the modified flag, which only the
 //   user's typing or choice sets (never SetItemValue or SetChoiceIndex).
 // - The print view prints the list as a two-column table of boxed cells.
@@ -176,6 +177,7 @@ class COrvoPropertyListCtrl : public CScrollWnd<CWnd> {
   int currentRow = 0;
   int firstVisibleRow = 0;
   int focusGuard = 0;
+  bool keysAtMenuBar = false;  // the menu bar took the keys from inside
   int rowHeight = 18;
   int labelWidth = 0;  // 0: a third of the width
   BOOL modified = FALSE;

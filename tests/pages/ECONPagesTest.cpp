@@ -339,6 +339,35 @@ TEST_F(ECONPages, TheTextRowsCountTheirLimitsInCodes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.data() + 19)), std::string(8, '\xC2'));
 }
 
+// The Edit menu opened from the keyboard leaves the row being edited as it
+// was: Escape gives the keys back at the caret, and Annuler undoes the typing.
+TEST_F(ECONPages, TheEditMenuFromTheKeyboardUndoesTypingInARow) {
+  ASSERT_TRUE(setup);
+  open(setup, 5);
+  const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+    ASSERT_TRUE(target);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+  };
+  setup->GetList().setFocus();
+  setup->GetList().SelectItem(1);
+  QLineEdit* title = setup->GetList().GetEditField(1);
+  ASSERT_TRUE(title && title->hasFocus());
+  press(Qt::Key_Home);
+  press(Qt::Key_Right);
+  press(Qt::Key_X);
+  press(Qt::Key_E, Qt::AltModifier);
+  ASSERT_TRUE(QApplication::activePopupWidget());
+  press(Qt::Key_Escape);
+  press(Qt::Key_Y);
+  EXPECT_EQ(rowText(setup, 1), QStringLiteral("Txyest"));
+  press(Qt::Key_E, Qt::AltModifier);
+  ASSERT_TRUE(QApplication::activePopupWidget());
+  press(Qt::Key_Return);  // Annuler, the first entry
+  EXPECT_FALSE(QApplication::activePopupWidget());
+  EXPECT_EQ(rowText(setup, 1), QStringLiteral("Test"));
+}
+
 // A line break pasted or dropped into a row of calculator text (a title, a
 // probe's name or unit) is left out, as every one-line calculator text leaves
 // it out.
