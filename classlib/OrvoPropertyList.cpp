@@ -9,23 +9,58 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QMimeData>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QWheelEvent>
 #include <algorithm>
 #include <new>
 
 namespace {
 
-// Focus that moves to the drop-down's own popup, or away with the whole
-// window, ends no editing.
+// Focus that moves to the drop-down's own popup, away with the whole
+// window, or to the menu bar while a menu is used from the keyboard (the
+// keys come back when it closes) ends no editing.
 bool endsEditing(const QFocusEvent* event) {
-  return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+  return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
+         event->reason() != Qt::MenuBarFocusReason;
 }
 
-// An edit row's length limit: the caller's, or the text's when that is
-// longer.
-int editLimit(UINT limit, const QString& text) {
-  return int(std::min<qsizetype>(std::max<qsizetype>(qsizetype(limit), text.size()), 0x7FFFFFFF));
+// QLineEdit's own limit, for a row without one.
+constexpr int kNoEditLimit = 32767;
+
+// What an edit row takes: digits only with ES_NUMBER; with a limit, typing
+// makes the text no longer than the limit or than it already is, so that a
+// longer value given shows whole and can be shortened, never lengthened.
+class EditRowValidator : public QValidator {
+ public:
+  EditRowValidator(QLineEdit* edit, bool digitsOnly) : QValidator(edit), digitsOnly_(digitsOnly) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { shown_ = text.size(); });
+  }
+  // Before the edit is given `text`.
+  void setLimit(UINT limit, const QString& text) {
+    limit_ = limit;
+    shown_ = text.size();
+  }
+  State validate(QString& input, int&) const override {
+    if (digitsOnly_ && std::any_of(input.cbegin(), input.cend(), [](QChar c) { return c < u'0' || c > u'9'; }))
+      return Invalid;
+    return limit_ > 0 && input.size() > std::max<qsizetype>(qsizetype(limit_), shown_) ? Invalid : Acceptable;
+  }
+
+ private:
+  bool digitsOnly_;
+  UINT limit_ = 0;
+  qsizetype shown_ = 0;  // the length of the text as it last changed
+};
+
+// Gives an edit row its limit before it is given `text`. The edit's own
+// limit of characters, set here, cuts a paste to fit; it cannot follow the
+// typing, as setting it sets the text again, which moves the caret to the
+// end and drops the undo history.
+void setEditLimit(QLineEdit* edit, UINT limit, const QString& text) {
+  if (auto* rules = dynamic_cast<EditRowValidator*>(const_cast<QValidator*>(edit->validator())))
+    rules->setLimit(limit, text);
+  edit->setMaxLength(limit > 0 ? int(std::min<qsizetype>(std::max<qsizetype>(qsizetype(limit), text.size()), 0x7FFFFFFF))
+                               : kNoEditLimit);
 }
 
 }  // namespace
@@ -131,14 +166,9 @@ int COrvoPropertyListCtrl::AddItem(const COrvoPropertyItem& source) {
     edit->setFrame(true);
     edit->setText(item->value);
     edit->setFont(listFont.font());
-    if (item->textLimit > 0) edit->setMaxLength(int(std::min<UINT>(item->textLimit, 0x7FFFFFFF)));
-    if (item->style & ES_NUMBER) edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, limit = item->textLimit] {
-      modified = TRUE;
-      // A longer value that SetItemValue gave shrinks back to the limit as
-      // the user shortens it; typing never lengthens it.
-      if (limit > 0) edit->setMaxLength(editLimit(limit, edit->text()));
-    });
+    edit->setValidator(new EditRowValidator(edit, item->style & ES_NUMBER));
+    setEditLimit(edit, item->textLimit, item->value);
+    connect(edit, &QLineEdit::textEdited, this, [this] { modified = TRUE; });
     item->editor = edit;
   } else if (item->kind == COrvoPropertyItem::DropDownList) {
     auto* combo = new COrvoPropertyComboBox(this);
@@ -187,6 +217,7 @@ BOOL COrvoPropertyListCtrl::GetItem(int row, COrvoPropertyItem* out) const {
   out->data = item->data;
   out->label = item->label;
   out->value = editorValue(item, &out->data);
+  out->textLimit = item->textLimit;
   return TRUE;
 }
 
@@ -201,14 +232,21 @@ BOOL COrvoPropertyListCtrl::SetItemValue(int row, const QString& text) {
   item->value = text;
   // Neither call counts as the user's edit.
   if (auto* edit = qobject_cast<COrvoPropertyEdit*>(item->editor)) {
-    // The limit holds the user's typing: a longer value given here shows
-    // whole.
-    if (item->textLimit > 0) edit->setMaxLength(editLimit(item->textLimit, text));
+    setEditLimit(edit, item->textLimit, text);
     edit->setText(text);
   }
   if (auto* combo = qobject_cast<COrvoPropertyComboBox*>(item->editor))
     if (const int found = combo->findText(text, Qt::MatchExactly); found >= 0) combo->setCurrentIndex(found);
   redrawRow(row);
+  return TRUE;
+}
+
+BOOL COrvoPropertyListCtrl::SetItemTextLimit(int row, UINT limit) {
+  COrvoPropertyItem* item = itemAt(row);
+  auto* edit = item ? qobject_cast<COrvoPropertyEdit*>(item->editor) : nullptr;
+  if (!edit) return FALSE;
+  item->textLimit = limit;
+  setEditLimit(edit, limit, edit->text());
   return TRUE;
 }
 

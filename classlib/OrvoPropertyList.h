@@ -11,7 +11,8 @@
 //   left click selects the row under it.
 // - Editing ends when the row changes, when the focus leaves the list and
 //   its editors, and when the current row's editor loses the focus (not to
-//   the drop-down's own popup): the row's value becomes the editor's.
+//   the drop-down's own popup, nor to the menu bar while a menu is used from
+//   the keyboard): the row's value becomes the editor's.
 // - Changes are reported only through the modified flag, which only the
 //   user's typing or choice sets (never SetItemValue or SetChoiceIndex).
 // - The print view prints the list as a two-column table of boxed cells.
@@ -91,13 +92,17 @@ class COrvoPropertyListCtrl : public CScrollWnd<CWnd> {
   // The new row's index (0 also when the copy could not be made).
   int AddItem(const COrvoPropertyItem& item);
   BOOL RemoveAll();
-  // Kind, style, data, label and the value as the editor holds it now.
+  // Kind, style, data, label, text limit and the value as the editor holds
+  // it now.
   BOOL GetItem(int row, COrvoPropertyItem* out) const;
   // The edit field of an edit row; null for any other row.
   QLineEdit* GetEditField(int row) const;
   // Leaves the modified flag as it is. A text beyond the row's limit shows
   // whole; the user can shorten it, not lengthen it.
   BOOL SetItemValue(int row, const QString& text);
+  // The limit of typing into an edit row, 0 for none (for a row whose edit
+  // field counts its text in its own way); FALSE for any other row.
+  BOOL SetItemTextLimit(int row, UINT limit);
 
   // Drop-down rows; FALSE or -1 for any other row.
   int InsertChoice(int row, const QString& text, int position, DWORD itemData);
@@ -172,6 +177,7 @@ class COrvoPropertyListCtrl : public CScrollWnd<CWnd> {
   int currentRow = 0;
   int firstVisibleRow = 0;
   int focusGuard = 0;
+  bool keysAtMenuBar = false;  // the menu bar took the keys from inside
   int rowHeight = 18;
   int labelWidth = 0;  // 0: a third of the width
   BOOL modified = FALSE;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -225,8 +226,13 @@ LRESULT COrvoPropertyListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lP
 }
 
 void COrvoPropertyListCtrl::onFocusChanged(QWidget* old, QWidget* now) {
-  // A whole window losing the focus (now null) ends nothing.
-  if (now && old && isInside(old) && !isInside(now)) endEditing(currentRow);
+  // A whole window losing the focus (now null) ends nothing; nor does the
+  // menu bar taking the keys while a menu is used from the keyboard: they
+  // come back when it closes, unless they go on elsewhere.
+  if (!now || !old) return;
+  const bool fromInside = isInside(old) || (keysAtMenuBar && qobject_cast<QMenuBar*>(old));
+  keysAtMenuBar = fromInside && qobject_cast<QMenuBar*>(now);
+  if (fromInside && !keysAtMenuBar && !isInside(now)) endEditing(currentRow);
 }
 
 void COrvoPropertyListCtrl::focusInEvent(QFocusEvent* event) {

@@ -185,16 +185,23 @@ BOOL CQXPropertyListDataPage::TextToNumber(BYTE* number, UINT length, BOOL compl
 
 void CQXPropertyListDataPage::MakeCalcTextRow(int row) {
   QLineEdit* edit = m_list.GetEditField(row);
-  if (!edit) return;
-  MakeCalcTextEdit(edit);
+  COrvoPropertyItem item;
+  if (!edit || !m_list.GetItem(row, &item) || isCalcTextRow(row)) return;
+  // The row's limit counts codes (x̄ is one), as the edit counts them; the
+  // list's own would count the characters that show them.
+  m_list.SetItemTextLimit(row, 0);
+  MakeCalcTextEdit(edit, int(std::min<UINT>(item.textLimit, INT_MAX)));
   m_calcTextRows.push_back(row);
+}
+
+bool CQXPropertyListDataPage::isCalcTextRow(int row) const {
+  return std::find(m_calcTextRows.begin(), m_calcTextRows.end(), row) != m_calcTextRows.end();
 }
 
 QLineEdit* CQXPropertyListDataPage::focusedCalcTextRow() const {
   const int row = m_list.GetCurrentRow();
   QLineEdit* edit = m_list.GetEditField(row);
-  if (!edit || !edit->hasFocus()) return nullptr;
-  return std::find(m_calcTextRows.begin(), m_calcTextRows.end(), row) != m_calcTextRows.end() ? edit : nullptr;
+  return edit && edit->hasFocus() && isCalcTextRow(row) ? edit : nullptr;
 }
 
 void CQXPropertyListDataPage::OnEditUndo() { m_list.Undo(); }

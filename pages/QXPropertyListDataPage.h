@@ -91,7 +91,8 @@ class CQXPropertyListDataPage : public CQXDataPage {
   // Makes the edit field of `row`, a row of calculator text, the one
   // calculator-text edit (platform/CalcTextEdit.h): what is typed, pasted or
   // dropped goes in as the calculator's text, as in every other such edit,
-  // a line break never; the Edit commands act on it the same way.
+  // a line break never; the row's text limit counts codes; the Edit commands
+  // act on it the same way.
   void MakeCalcTextRow(int row);
 
   QRect m_listRect;
@@ -103,6 +104,7 @@ class CQXPropertyListDataPage : public CQXDataPage {
   // The current row's edit field while it has the focus, when it holds
   // calculator text (MakeCalcTextRow); else null.
   QLineEdit* focusedCalcTextRow() const;
+  bool isCalcTextRow(int row) const;
 
   QPointer<QFrame> m_frame;
   std::vector<std::string> m_rowCodes;  // the codes SetRowText gave each row

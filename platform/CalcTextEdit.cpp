@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +49,18 @@ void insertPlainText(QLineEdit* edit, const QString& text) {
     codes.resize(std::min(codes.size(), size_t(std::max(0, limit - int(around.size())))));
   }
   edit->insert(CalcDisplayText(codes, edit->font()));
+}
+
+// Whether the edit takes the key as typed text (as QLineEdit decides: no
+// Control without Alt, a printable first character).
+bool isTypedText(const QKeyEvent* key) {
+  const QString text = key->text();
+  if (text.isEmpty()) return false;
+  const Qt::KeyboardModifiers modifiers = key->modifiers();
+  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  const QChar first = text.front();
+  return first.isPrint() || first.category() == QChar::Other_PrivateUse || first.category() == QChar::Other_Format ||
+         (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
 }
 
 }  // namespace
@@ -133,12 +147,28 @@ QValidator::State CQXCalcTextValidator::validate(QString& input, int& pos) const
   return Acceptable;
 }
 
-CQXCalcTextEditFilter::CQXCalcTextEditFilter(QLineEdit* edit, int maxCodes)
-    : QObject(edit), edit_(edit), maxCodes_(std::max(maxCodes, 0)) {}
+namespace {
 
-int CQXCalcTextEditFilter::CodeLimit() const {
-  return maxCodes_ > 0 ? std::max(maxCodes_, int(given_.size())) : 0;
+int shownCodeCount(const QLineEdit* edit) {
+  std::string codes;
+  CalcCodesFromShownText(edit->text(), edit->font(), &codes);
+  return int(std::min<size_t>(codes.size(), INT_MAX));
 }
+
+}  // namespace
+
+CQXCalcTextEditFilter::CQXCalcTextEditFilter(QLineEdit* edit, int maxCodes)
+    : QObject(edit), edit_(edit), maxCodes_(std::max(maxCodes, 0)), shownCodes_(shownCodeCount(edit)) {
+  // Known once the validator has taken the change, for the next one.
+  connect(edit, &QLineEdit::textChanged, this, [this] { shownCodes_ = shownCodeCount(edit_); });
+}
+
+void CQXCalcTextEditFilter::SetGivenCodes(std::string_view codes) {
+  given_ = codes;
+  shownCodes_ = int(std::min<size_t>(codes.size(), INT_MAX));
+}
+
+int CQXCalcTextEditFilter::CodeLimit() const { return maxCodes_ > 0 ? std::max(maxCodes_, shownCodes_) : 0; }
 
 bool CQXCalcTextEditFilter::eventFilter(QObject* watched, QEvent* event) {
   if (watched != edit_) return false;
@@ -148,12 +178,25 @@ bool CQXCalcTextEditFilter::eventFilter(QObject* watched, QEvent* event) {
       if (key->matches(QKeySequence::Copy)) CalcEditCopy(edit_);
       else if (key->matches(QKeySequence::Cut)) CalcEditCut(edit_);
       else if (key->matches(QKeySequence::Paste)) CalcEditPaste(edit_);
+      else if (isTypedText(key) && typeShown(key->text())) key->accept();
       else {
         // Keys that select put the selection's text on the system's
         // selection clipboard.
         fixSelectionLater();
         return false;
       }
+      return true;
+    }
+    case QEvent::InputMethod: {
+      // What an input method commits is typed text; its pre-edit text still
+      // goes to the edit, after the commit as the edit takes it.
+      auto* input = static_cast<QInputMethodEvent*>(event);
+      if (forwarding_ || input->replacementLength() != 0 || !typeShown(input->commitString())) return false;
+      QInputMethodEvent rest(input->preeditString(), input->attributes());
+      forwarding_ = true;
+      QCoreApplication::sendEvent(edit_, &rest);
+      forwarding_ = false;
+      input->accept();
       return true;
     }
     case QEvent::ContextMenu:
@@ -185,6 +228,42 @@ bool CQXCalcTextEditFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     default: return false;
   }
+}
+
+// Typed text that the validator would change as it goes in (a sign typed in
+// the form another font shows it, typographic punctuation) goes in changed,
+// as one edit of the edit's own: an edit whose validator changes its text
+// forgets its undo history, so that Undo would take back nothing typed.
+bool CQXCalcTextEditFilter::typeShown(const QString& typed) {
+  const QValidator* validator = edit_->validator();
+  if (typed.isEmpty() || edit_->isReadOnly() || !validator) return false;
+  const QString before = edit_->text();
+  const bool selected = edit_->hasSelectedText();
+  const int from = selected ? edit_->selectionStart() : edit_->cursorPosition();
+  const int to = selected ? from + edit_->selectionLength() : from;
+  const QString typedIn = QString(before).replace(from, to - from, typed);
+  if (typedIn.size() > edit_->maxLength()) return false;  // cut as the edit cuts it
+  QString shown = typedIn;
+  int caret = from + int(typed.size());
+  // Refused here also where the edit itself would take it: once an Undo has
+  // given it back a text beyond its limit, it refuses nothing until the next
+  // change.
+  if (validator->validate(shown, caret) == QValidator::Invalid) return true;
+  if (shown == typedIn) return false;
+  // The stretch that changes: at least what the key replaces, and what the
+  // validator changed around it (the letter a bar typed after it joins).
+  int start = 0;
+  while (start < from && start < shown.size() && before[start] == shown[start]) ++start;
+  int kept = 0;
+  while (kept < before.size() - to && kept < shown.size() - start &&
+         before[before.size() - 1 - kept] == shown[shown.size() - 1 - kept])
+    ++kept;
+  const int end = int(before.size()) - kept;
+  if (end > start) edit_->setSelection(start, end - start);
+  else edit_->setCursorPosition(start);
+  edit_->insert(shown.mid(start, shown.size() - kept - start));
+  edit_->setCursorPosition(caret);
+  return true;
 }
 
 // The edit's own menu, its clipboard entries ours. They are known by the

@@ -6,6 +6,8 @@
 // one (CalcEditedCodes); what is typed is read with CalcCodesFromShownText.
 // Its validator keeps every character to a code and the text to the edit's
 // limit, which counts codes: a sign of two characters (x̄) counts once.
+// Typing that the validator changes goes in changed, as one edit that Undo
+// and Redo take as any other key.
 // Its clipboard speaks as the token editor's does: copy and cut give the
 // text the calculator shows (CalcPlainText), paste takes text from other
 // programs by the calculator's reading (SplitCalcPlainText), its characters
@@ -26,8 +28,8 @@ class QLineEdit;
 // Makes `edit` a calculator-text edit: the validator (CQXCalcTextValidator)
 // and the handling of its clipboard keys, context menu, drops and selection.
 // `maxCodes` (0 for none) is the most codes typing and pasting give it, in
-// place of a limit of characters; what is pasted beyond is left out. A
-// second call changes nothing.
+// place of a limit of characters (CodeLimit); what is pasted beyond is left
+// out. A second call changes nothing.
 void MakeCalcTextEdit(QLineEdit* edit, int maxCodes = 0);
 
 // Shows `codes` in `edit`, in its font, as the codes it holds.
@@ -72,21 +74,28 @@ class CQXCalcTextEditFilter : public QObject {
  public:
   CQXCalcTextEditFilter(QLineEdit* edit, int maxCodes);
 
-  // The codes the edit was given (SetCalcEditCodes).
+  // The codes the edit was given (SetCalcEditCodes), before it shows them.
   const std::string& GivenCodes() const { return given_; }
-  void SetGivenCodes(std::string_view codes) { given_ = codes; }
-  // The most codes the edit takes, 0 for no limit; given codes beyond the
-  // limit are its limit then, so that nothing of them is lost.
+  void SetGivenCodes(std::string_view codes);
+  // The most codes the edit takes, 0 for no limit: typing and pasting make
+  // its text no longer than its limit or than the text already is, so that
+  // given codes beyond the limit show whole and can be shortened, never
+  // lengthened.
   int CodeLimit() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Typed text the validator refuses or would change: refused, or typed
+  // changed; false, and nothing done, where the edit can type it itself.
+  bool typeShown(const QString& typed);
   void showContextMenu(const QPoint& global);
   void fixSelectionLater();
 
   QLineEdit* edit_;
   int maxCodes_;
   std::string given_;
+  int shownCodes_ = 0;       // the codes of the edit's text as it last changed
+  bool forwarding_ = false;  // an input method's pre-edit on its way to the edit
 };

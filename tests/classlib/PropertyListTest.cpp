@@ -144,6 +144,31 @@ TEST_F(PropertyList, OnlyTheUsersTypingAndChoicesSetTheModifiedFlag) {
   EXPECT_EQ(item.data, 10u);
 }
 
+// A value longer than its row's limit, given with the row or later, shows
+// whole; typing never lengthens it, and once shortened it takes typing up to
+// the limit only.
+TEST_F(PropertyList, AValueBeyondItsRowsLimitShowsWholeAndIsNeverLengthened) {
+  COrvoPropertyItem limited = row(COrvoPropertyItem::EditField, "Nom", "ABCDEFGH");
+  limited.textLimit = 5;
+  list->AddItem(limited);
+  EXPECT_EQ(valueOf(0), "ABCDEFGH");
+  other->setFocus();
+  list->SetFocus();
+  QWidget* edit = editorAt(0);
+  ASSERT_TRUE(edit->hasFocus());
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClicks(edit, "I");
+  EXPECT_EQ(valueOf(0), "ABCDEFGH");
+  for (int i = 0; i < 4; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, "xyz");
+  EXPECT_EQ(valueOf(0), "ABCDx");
+
+  list->SetItemValue(0, "123456");
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClicks(edit, "7");
+  EXPECT_EQ(valueOf(0), "123456");
+}
+
 TEST_F(PropertyList, DeletingTheSelectedChoiceByDataSelectsTheFirstAndDeletesOnlyOne) {
   const int r = list->AddItem(row(COrvoPropertyItem::DropDownList, "Mode", ""));
   list->InsertChoice(r, "A", -1, 1);

@@ -289,6 +289,85 @@ TEST_F(ECONPages, TextsKeepTheirCodesWhereTheUserDidNotEditThem) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.data() + 19)), "\x9C" "C");
 }
 
+// The title and the probe's name take 18 codes and its unit 8, the mean of
+// x (two characters, x and its bar, typed one after the other) counting
+// once; a unit given longer by the calculator shows whole and typing does
+// not lengthen it, also once an Undo has given it back.
+TEST_F(ECONPages, TheTextRowsCountTheirLimitsInCodes) {
+  ASSERT_TRUE(setup);
+  const auto rowEdit = [](CQXPropertyListDataPage* page, int row) {
+    page->GetList().setFocus();
+    page->GetList().SelectItem(row);
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  };
+  const auto typeMeans = [&](CQXPropertyListDataPage* page, int row, int count) {
+    QLineEdit* edit = rowEdit(page, row);
+    ASSERT_TRUE(edit) << row;
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (int i = 0; i < count; ++i)
+      for (const QChar c : QStringLiteral("x\u0304"))
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  };
+  open(setup, 5);
+  typeMeans(setup, 1, 19);
+  click(setup, CQXECONSetupDataPage::kSave);
+  ASSERT_TRUE(CommitActivePage());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record(stored().get(), "1005").data())),
+            std::string(18, '\xC2'));
+
+  ASSERT_TRUE(view->ShowPage(CQXECONCustomProbePage::kPageId));
+  auto* probes = qobject_cast<CQXECONCustomProbePage*>(view->GetSheet()->GetActivePage());
+  ASSERT_TRUE(probes);
+  QLineEdit* unit = rowEdit(probes, 2);
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(unit->text(), QStringLiteral("ABCDEFGHI"));
+  QTest::keyClick(unit, Qt::Key_End);
+  QTest::keyClick(unit, Qt::Key_Backspace);
+  QTest::keyClick(unit, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(unit->text(), QStringLiteral("ABCDEFGHI"));
+  QTest::keyClicks(unit, "J");
+  EXPECT_EQ(unit->text(), QStringLiteral("ABCDEFGHI"));
+  typeMeans(probes, 1, 19);
+  typeMeans(probes, 2, 9);
+  click(probes, CQXECONCustomProbePage::kSave);
+  ASSERT_TRUE(view->ShowPage(CQXECONSetupDataPage::kPageId));
+  ASSERT_TRUE(CommitActivePage());
+  const std::vector<BYTE> three = record(stored().get(), "2003");
+  ASSERT_EQ(three.size(), 134u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.data())), std::string(18, '\xC2'));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(three.data() + 19)), std::string(8, '\xC2'));
+}
+
+// The Edit menu opened from the keyboard leaves the row being edited as it
+// was: Escape gives the keys back at the caret, and Annuler undoes the typing.
+TEST_F(ECONPages, TheEditMenuFromTheKeyboardUndoesTypingInARow) {
+  ASSERT_TRUE(setup);
+  open(setup, 5);
+  const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+    ASSERT_TRUE(target);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+  };
+  setup->GetList().setFocus();
+  setup->GetList().SelectItem(1);
+  QLineEdit* title = setup->GetList().GetEditField(1);
+  ASSERT_TRUE(title && title->hasFocus());
+  press(Qt::Key_Home);
+  press(Qt::Key_Right);
+  press(Qt::Key_X);
+  press(Qt::Key_E, Qt::AltModifier);
+  ASSERT_TRUE(QApplication::activePopupWidget());
+  press(Qt::Key_Escape);
+  press(Qt::Key_Y);
+  EXPECT_EQ(rowText(setup, 1), QStringLiteral("Txyest"));
+  press(Qt::Key_E, Qt::AltModifier);
+  ASSERT_TRUE(QApplication::activePopupWidget());
+  press(Qt::Key_Return);  // Annuler, the first entry
+  EXPECT_FALSE(QApplication::activePopupWidget());
+  EXPECT_EQ(rowText(setup, 1), QStringLiteral("Test"));
+}
+
 // A line break pasted or dropped into a row of calculator text (a title, a
 // probe's name or unit) is left out, as every one-line calculator text leaves
 // it out.

@@ -4,6 +4,7 @@
 #include "pages/QXSensorList.h"
 #include "platform/LanguageLibrary.h"
 #include "platform/PrivateProfile.h"
+#include "platform/WinMessages.h"
 #include "tests/pages/PageSheetHost.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/TestEnvironment.h"
@@ -19,18 +20,23 @@
 namespace tallix::test {
 namespace {
 
-// A page of one edit row.
+// A page of one edit row, its typing limited to `limit` characters (0: no
+// limit).
 class OneRowPage : public CQXPropertyListDataPage {
  public:
-  OneRowPage() : CQXPropertyListDataPage(651) {}
+  explicit OneRowPage(UINT limit = 0) : CQXPropertyListDataPage(651), limit_(limit) {}
   BOOL OnInitDialog() override {
     CQXPropertyListDataPage::OnInitDialog();
     COrvoPropertyItem row;
     row.kind = COrvoPropertyItem::EditField;
     row.label = QStringLiteral("Value");
+    row.textLimit = limit_;
     m_list.AddItem(row);
     return FALSE;
   }
+
+ private:
+  UINT limit_;
 };
 
 TEST(PropertyListPage, RangeChecksReadLikeAtoiWithoutWrappingAndNumbersConvert) {
@@ -63,6 +69,28 @@ TEST(PropertyListPage, RangeChecksReadLikeAtoiWithoutWrappingAndNumbersConvert) 
   const BYTE bad[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   page.NumberToText(bad, 9, FALSE, &text);
   EXPECT_EQ(text, "0");
+}
+
+// Typing in the middle of a row with a limit lands at the caret, and the
+// page's Edit > Undo takes it back.
+TEST(PropertyListPage, TypingInALimitedRowLandsAtTheCaretAndIsUndone) {
+  TestEnvironment env{TestEnvironment::WithLanguageLibrary};
+  OneRowPage page(18);
+  PageSheetHost host;
+  host.show(&page);
+  page.SetRowText(0, "Test");
+  page.GetList().setFocus();
+  page.GetList().SelectItem(0);
+  QLineEdit* edit = page.GetList().GetEditField(0);
+  ASSERT_TRUE(edit && edit->hasFocus());
+  QTest::keyClick(edit, Qt::Key_Home);
+  QTest::keyClick(edit, Qt::Key_Right);
+  QTest::keyClicks(edit, "XY");
+  EXPECT_EQ(page.GetRowText(0), "TXYest");
+  EXPECT_EQ(edit->cursorPosition(), 3);
+  EXPECT_TRUE(page.IsModified());
+  page.SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+  EXPECT_EQ(page.GetRowText(0), "Test");
 }
 
 TEST(SensorListDialog, RefusesNamesTheFileCannotKeepAndWritesTheDataFolderCopy) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -121,6 +123,33 @@ TEST_P(CalcTextEdit, TypingAndDropsGoInWhereTheUserPutsThem) {
   edit.end(false);
   DropTextOn(&edit, QStringLiteral("√"));  // at the edit's left end
   EXPECT_EQ(codesOf(edit), "\x86" "A\xCE" "CB");
+}
+
+// What the edit rewrites as it goes in (theta at its code's place in the
+// calculator font, a quote Windows-1252 does not hold as the ASCII one in
+// any font),
+// typed or committed by an input method, is undone and redone by the edit's
+// keys as any other typing is.
+TEST_P(CalcTextEdit, UndoAndRedoTakeWhatTheEditRewroteAsTyped) {
+  edit.setText(CalcDisplayText("AB", edit.font()));
+  QTest::keyClick(&edit, Qt::Key_Home);
+  QTest::keyClick(&edit, Qt::Key_Right);
+  type(&edit, QStringLiteral("θ‛"));
+  EXPECT_EQ(codesOf(edit), "A\xCE'B");
+  EXPECT_EQ(edit.cursorPosition(), CalcDisplayText("A\xCE'", edit.font()).size());
+  keys(QKeySequence::Undo);
+  EXPECT_EQ(codesOf(edit), "AB");
+  EXPECT_EQ(edit.cursorPosition(), 1);
+  keys(QKeySequence::Redo);
+  EXPECT_EQ(codesOf(edit), "A\xCE'B");
+
+  QTest::keyClick(&edit, Qt::Key_End);
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("‛"));
+  QCoreApplication::sendEvent(&edit, &commit);
+  EXPECT_EQ(codesOf(edit), "A\xCE'B'");
+  keys(QKeySequence::Undo);
+  EXPECT_EQ(codesOf(edit), "A\xCE'B");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, CalcTextEdit, ::testing::Values(true, false),
