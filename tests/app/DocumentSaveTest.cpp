@@ -40,6 +40,11 @@ using namespace documenttest;
 
 namespace {
 
+ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 TEST_F(Document, AFailedSaveKeepsTheLastSavedFileAndTheChanges) {
   ASSERT_TRUE(saveAs(QStringLiteral("a.qxd")));
   addProgram("P1");
@@ -409,6 +414,90 @@ TEST_F(Document, AFileMadeWriteProtectedWhileOpenIsNotWrittenAndAnotherNameIsAsk
   EXPECT_EQ(QDir(path(QStringLiteral("locked"))).entryList(QDir::Files | QDir::Hidden),
             QStringList(QStringLiteral("doc.qxd")));
   EXPECT_TRUE(fileHasNode(QStringLiteral("open/doc.qxd"), "\\Calculator\\Program\\TWO"));
+}
+
+// A save that shortens the file leaves the file as short as the document,
+// so that the next Ctrl+S still finds it unchanged and saves in place.
+TEST_F(Document, ASaveThatShortensTheFileIsFollowedBySavesInPlace) {
+  const QString at = path(QStringLiteral("doc.qxd"));
+  putProgram("BIG", QByteArray(1 << 20, 'b'));
+  ASSERT_TRUE(saveAs(QStringLiteral("doc.qxd")));
+  ASSERT_TRUE(doc->GetItemStore()->DeleteNode("\\Calculator\\Program\\BIG"));
+  doc->SetModifiedFlag();
+  messages.shown.clear();
+  // The second save reuses what the first freed, and the file ends sooner.
+  ASSERT_TRUE(doc->DoFileSave());
+  const qint64 size = QFileInfo(at).size();
+  ASSERT_TRUE(doc->DoFileSave());
+  EXPECT_LT(QFileInfo(at).size(), size);
+  addProgram("NEXT");
+  EXPECT_TRUE(doc->DoFileSave());
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(fileHasNode(QStringLiteral("doc.qxd"), "\\Calculator\\Program\\NEXT"));
+}
+
+// The file that Save As or "Oui" writes is the document's from then on:
+// held against every other opener as a file the document opened is, and
+// saved in place by the next Ctrl+S, without a question.
+TEST_F(Document, TheFileWrittenBySaveAsOrOuiIsHeldAndSavedInPlace) {
+  const QString at = path(QStringLiteral("doc.qxd"));
+  const QByteArray file = QFile::encodeName(at);
+  const auto heldAndSavedInPlace = [&](const char* name) {
+    ComPtr<IStorage> other;
+    EXPECT_EQ(StgOpenStorage(file.constData(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                             other.put()),
+              STG_E_SHAREVIOLATION);
+    const ino_t inode = inodeOf(at);
+    addProgram(name);
+    messages.shown.clear();
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(inodeOf(at), inode);
+    EXPECT_TRUE(fileHasNode(QStringLiteral("doc.qxd"), (std::string("\\Calculator\\Program\\") + name).c_str()));
+  };
+  // Save As over a file that was there.
+  ASSERT_TRUE(writeFileContents(at, "old"));
+  messages.answers = {IDYES};  // replace it?
+  ASSERT_TRUE(saveAs(QStringLiteral("doc.qxd")));
+  {
+    SCOPED_TRACE("Save As");
+    heldAndSavedInPlace("ONE");
+  }
+  // "Oui" over what another program wrote into it.
+  ASSERT_TRUE(writeFileContents(at, "another program's"));
+  addProgram("TWO");
+  messages.answers = {IDYES};
+  ASSERT_TRUE(doc->DoFileSave());
+  {
+    SCOPED_TRACE("Oui");
+    heldAndSavedInPlace("THREE");
+  }
+}
+
+// Another program's change anywhere in the file, also far beyond its first
+// megabyte, is seen before a save would write over it.
+TEST_F(Document, AChangeFarIntoALargeFileIsAskedAboutBeforeTheSave) {
+  const QString at = path(QStringLiteral("doc.qxd"));
+  QByteArray data(2'000'000, '\0');
+  for (int i = 0; i < data.size(); ++i) data[i] = char(i * 7 + (i >> 9));
+  putProgram("BIG", data);
+  ASSERT_TRUE(saveAs(QStringLiteral("doc.qxd")));
+  ASSERT_TRUE(doc->OnNewDocument());
+  ASSERT_TRUE(open(QStringLiteral("doc.qxd")));
+  QByteArray changed = fileContents(at);
+  ASSERT_GT(changed.size(), 1'500'000);
+  changed[1'500'000] = char(~changed[1'500'000]);
+  {
+    QFile f(at);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(1'500'000) && f.write(changed.constData() + 1'500'000, 1) == 1);
+  }
+  addProgram("NEXT");
+  messages.shown.clear();
+  messages.answers = {IDCANCEL};
+  EXPECT_FALSE(doc->DoFileSave());
+  EXPECT_EQ(messages.texts(), std::vector<QString>{CLanguageLibrary::FormatMessage(10516, at)});
+  EXPECT_EQ(fileContents(at), changed);
+  EXPECT_TRUE(doc->IsModified());
 }
 
 }  // namespace
