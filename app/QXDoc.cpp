@@ -424,20 +424,25 @@ void CQXDoc::SetPathName(const QString& path, BOOL addToRecentFiles) {
 // what the document last read or wrote there: where that file was removed
 // or moved away since, or another program wrote into it, the document is
 // written whole at the path, as Save As writes it.
+// A file that has become write-protected is never written in place: as a
+// copy, it is refused as any write-protected target is.
 BOOL CQXDoc::OnSaveDocument(const QString& path) {
   const QByteArray file = nativePath(path);
   if (!GetPathName().isEmpty() && !readOnly_ && IsSameFile(path, GetPathName()) &&
-      StgIsFileAt(store_->GetRootStorage(), file.constData()))
+      StgIsFileAt(store_->GetRootStorage(), file.constData()) && !StgIsWriteProtected(file.constData()))
     return SaveTo(nullptr);
   return SaveTo(file.constData());
 }
 
 BOOL CQXDoc::DoFileSave() {
   if (GetPathName().isEmpty() || readOnly_) return SaveWithNewName();
+  const QByteArray file = nativePath(GetPathName());
+  // A file made write-protected since it was opened (or such a file put at
+  // the document's name) is met as one that was write-protected then.
+  if (StgIsWriteProtected(file.constData())) return SaveInsteadOfWriteProtected();
   // Another file put at the document's name, or the document's file as
   // another program changed it, is written over only when the user says so;
   // "Non" asks for another name.
-  const QByteArray file = nativePath(GetPathName());
   const bool inPlace = StgIsFileAt(store_->GetRootStorage(), file.constData());
   const QFileInfo there(GetPathName());
   if (!inPlace && (there.exists() || there.isSymLink())) {
@@ -448,7 +453,12 @@ BOOL CQXDoc::DoFileSave() {
       default: break;
     }
   }
-  return SaveTo(inPlace ? nullptr : file.constData());
+  return SaveTo(inPlace ? nullptr : file.constData(), TRUE);
+}
+
+BOOL CQXDoc::SaveInsteadOfWriteProtected() {
+  AfxMessageBox(CLanguageLibrary::FormatMessage(kMsgWriteProtected, GetPathName()), MB_OK | MB_ICONEXCLAMATION);
+  return SaveWithNewName();
 }
 
 BOOL CQXDoc::SaveWithNewName() {
@@ -464,7 +474,7 @@ void CQXDoc::OnFileSave(UINT id) {
     DoFileSave();
 }
 
-BOOL CQXDoc::SaveTo(const char* path) {
+BOOL CQXDoc::SaveTo(const char* path, BOOL offerName) {
   if (!WriteRecords()) return FALSE;
   if (path && *path) {
     if (!store_->Open(path, kModeSaveCopy)) {
@@ -474,6 +484,9 @@ BOOL CQXDoc::SaveTo(const char* path) {
     readOnly_ = FALSE;
     SetPathName(QFile::decodeName(path));
   } else if (!store_->Commit()) {
+    // The file became write-protected after it was looked at: the commit
+    // wrote nothing into it.
+    if (offerName && store_->GetLastError() == ORVO_E_ACCESSDENIED) return SaveInsteadOfWriteProtected();
     FormatStoreError(store_->GetLastError(), GetPathName());
     return FALSE;
   }

@@ -95,13 +95,16 @@ class CQXDoc : public CDocument, public CQXDocServices, public CQXDocCommandHost
   void SetPathName(const QString& path, BOOL addToRecentFiles = TRUE) override;
   // Save into the document's file; a new or write-protected document asks
   // for a name first, and where another file now stands at the document's
-  // path the user is asked (10516) before it is written over.
+  // path the user is asked (10516) before it is written over. A file made
+  // write-protected since it opened is not written: the user is told (10573)
+  // and asked for a name.
   BOOL DoFileSave() override;
   // Save (57603) and Save As (57604, which always asks for a name).
   void OnFileSave(UINT id);
   // Writes the records and commits the store (no path) or copies it into
-  // `path`; FALSE after a message.
-  BOOL SaveTo(const char* path);
+  // `path`; FALSE after a message. A commit refused because the file has
+  // become write-protected asks for a name instead, with `offerName`.
+  BOOL SaveTo(const char* path, BOOL offerName = FALSE);
 
   // ---- records
   BOOL WriteRecords();
@@ -243,6 +246,9 @@ class CQXDoc : public CDocument, public CQXDocServices, public CQXDocCommandHost
   // Asks for a file name (title 61441) and saves there; FALSE when the
   // user cancelled or the save failed.
   BOOL SaveWithNewName();
+  // Tells that the document's file is write-protected (10573) and asks for
+  // another name.
+  BOOL SaveInsteadOfWriteProtected();
   // Whether another instance of the program has `path` open; TRUE with its
   // window title (8-bit, terminated within `size`).
   virtual BOOL FindFileHolder(const QString& path, char* title, UINT size);

@@ -36,13 +36,6 @@ DWORD storageMode(int flags) {
 
 constexpr DWORD kShareMask = 0x70;
 
-// A file without any write permission is not written, whoever runs the
-// program (the platform's read-only attribute holds for administrators too).
-bool isWriteProtected(const QFileInfo& file) {
-  constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-  return file.exists() && (!file.isWritable() || !(file.permissions() & kWrite));
-}
-
 }  // namespace
 
 void OrvoNodeInfo::SetPath(const char* text) { copyField(path, sizeof path, text ? text : ""); }
@@ -149,8 +142,10 @@ BOOL COrvoItemStore::CreateFile(const char* path, int flags) {
 
 BOOL COrvoItemStore::OpenExisting(const char* path, int flags) {
   const DWORD mode = storageMode(flags);
-  if (!(flags & ORVO_OPEN_READONLY) && isWriteProtected(QFileInfo(QFile::decodeName(path))))
-    return Fail(ORVO_E_ACCESSDENIED);
+  // A file without any write permission is not written, whoever runs the
+  // program (the platform's read-only attribute holds for administrators
+  // too), nor one its user may not write.
+  if (!(flags & ORVO_OPEN_READONLY) && StgIsWriteProtected(path)) return Fail(ORVO_E_ACCESSDENIED);
   HRESULT hr = (flags & ORVO_OPEN_PRIVATECOPY) && !(flags & ORVO_OPEN_READONLY)
                    ? StgOpenStorageCopy(path, mode, &m_root)
                    : StgOpenStorage(path, nullptr, mode, nullptr, 0, &m_root);
@@ -181,7 +176,7 @@ BOOL COrvoItemStore::SaveAs(const char* path, int flags) {
   if (!IsOpen()) return Fail(ORVO_E_NOTOPEN);
   if (!path || !*path) return Fail(ORVO_E_BADPATH);
   const QFileInfo targetInfo(QFile::decodeName(path));
-  if (targetInfo.exists() && (!targetInfo.isFile() || isWriteProtected(targetInfo))) return Fail(ORVO_E_ACCESSDENIED);
+  if (targetInfo.exists() && (!targetInfo.isFile() || StgIsWriteProtected(path))) return Fail(ORVO_E_ACCESSDENIED);
   const StgReplaceHold hold(path, m_root);
   if (FAILED(hold.Result())) return FailHr(hold.Result());
   if (!Flush()) return FALSE;

@@ -132,6 +132,7 @@ void FileCopyIo::commitStarts() { guard_ = Guard::Unknown; }
 
 HRESULT FileCopyIo::commitEnded(HRESULT result) {
   if (guard_ == Guard::Refused) result = STG_E_NOTCURRENT;
+  if (guard_ == Guard::Protected) result = STG_E_ACCESSDENIED;
   guard_ = Guard::Unknown;
   // Room left over from growing goes back once the commit is done.
   if (capacity_ - pageRounded(size_) > capacity_ / 8) {
@@ -144,8 +145,13 @@ HRESULT FileCopyIo::commitEnded(HRESULT result) {
 int FileCopyIo::passGuard() {
   if (fd_ < 0) return 0;
   // Looked at when the commit first writes, as late as can be.
-  if (guard_ == Guard::Unknown) guard_ = unchanged() ? Guard::Through : Guard::Refused;
-  return guard_ == Guard::Refused ? ESTALE : 0;
+  if (guard_ == Guard::Unknown)
+    guard_ = writeProtected(fd_) ? Guard::Protected : unchanged() ? Guard::Through : Guard::Refused;
+  switch (guard_) {
+    case Guard::Protected: return EACCES;
+    case Guard::Refused: return ESTALE;
+    default: return 0;
+  }
 }
 
 int FileCopyIo::rawWrite(std::uint64_t offset, const void* buf, std::size_t n) {

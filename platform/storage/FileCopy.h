@@ -5,11 +5,14 @@
 // bytes. The file stays open, holding the share locks for the other openers.
 //
 // A commit is written through to that file, in place, only while the file
-// still holds exactly the copy's bytes (looked at when the commit first
-// writes): the commit then keeps the file whole at every step, as it keeps
-// any compound file. A file that changed is not touched, and the commit ends
-// with STG_E_NOTCURRENT. A copy that holds no file (made new, or its file
-// closed) is written in memory only; StgWriteCopy gives it a file.
+// still holds exactly the copy's bytes and may still be written (both looked
+// at when the commit first writes): the commit then keeps the file whole at
+// every step, as it keeps any compound file. A file that changed is not
+// touched, and the commit ends with STG_E_NOTCURRENT; nor is one that has
+// become write-protected (writeProtected, FileIo.h), though the descriptor
+// opened before would still write it: STG_E_ACCESSDENIED, as an open for
+// writing gives. A copy that holds no file (made new, or its file closed) is
+// written in memory only; StgWriteCopy gives it a file.
 #pragma once
 
 #include "platform/storage/FileIo.h"
@@ -54,7 +57,7 @@ class FileCopyIo final : public FileIo {
   // Whether the held file has exactly the copy's bytes.
   bool unchanged() const;
   // Before a write: whether it goes through to the held file (0), or the
-  // error that refuses it because the file changed.
+  // error that refuses it because the file changed or became write-protected.
   int passGuard();
   bool reserve(std::uint64_t size);
   void cut(std::size_t size);
@@ -65,9 +68,10 @@ class FileCopyIo final : public FileIo {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   int fd_ = -1;
-  // Whether the held file was found unchanged for the current commit
-  // (Through), found changed (Refused), or is still to be looked at.
-  enum class Guard { Unknown, Through, Refused } guard_ = Guard::Unknown;
+  // Whether the held file was found unchanged and writable for the current
+  // commit (Through), found write-protected (Protected) or changed
+  // (Refused), or is still to be looked at.
+  enum class Guard { Unknown, Through, Protected, Refused } guard_ = Guard::Unknown;
 };
 
 }  // namespace tallix::cfb

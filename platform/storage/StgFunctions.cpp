@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/OutsideFile.h"
 #include "platform/storage/FileCopy.h"
+#include "platform/storage/FileIo.h"
 #include "platform/storage/MemoryStorage.h"
 #include "platform/storage/ShareLocks.h"
 #include "platform/storage/StorageObjects.h"
@@ -76,7 +77,7 @@ HRESULT checkFile(int fd, bool writing) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return STG_E_ACCESSDENIED;
   if (!S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
-  if (writing && (st.st_mode & 0222) == 0) return STG_E_ACCESSDENIED;
+  if (writing && writeProtected(fd)) return STG_E_ACCESSDENIED;
   return S_OK;
 }
 
@@ -292,6 +293,17 @@ HRESULT createMemoryStorage(DWORD grfMode, IStorage** out, std::vector<std::uint
 }
 
 }  // namespace tallix::cfb
+
+bool StgIsWriteProtected(const char* path) {
+  if (!path || !*path) return false;
+  // Looked at without opening the file for reading or writing, which a FIFO
+  // would wait on.
+  const int fd = ::open(path, O_PATH | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool result = writeProtected(fd);
+  ::close(fd);
+  return result;
+}
 
 bool StgIsFileAt(IStorage* root, const char* path) {
   const auto* storage = dynamic_cast<const StorageImpl*>(root);

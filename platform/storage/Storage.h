@@ -114,7 +114,8 @@ HRESULT StgOpenStorage(const char* path, IStorage* priority, DWORD grfMode, void
 // reads. The file stays open with the share locks of `grfMode`. The root's
 // commit writes the file in place only while it still holds exactly the
 // copy's bytes, and otherwise writes nothing and gives STG_E_NOTCURRENT
-// (StgWriteCopy puts the copy elsewhere, or over that file).
+// (StgWriteCopy puts the copy elsewhere, or over that file); nor does it
+// write a file that has become write-protected (STG_E_ACCESSDENIED).
 HRESULT StgOpenStorageCopy(const char* path, DWORD grfMode, IStorage** out);
 // A new, empty compound file (version 3) on a private copy that holds no
 // file yet: its commits stay in memory until StgWriteCopy.
@@ -135,6 +136,14 @@ HRESULT StgWriteCopy(IStorage* root, const char* path);
 // For a private copy (StgOpenStorageCopy), also false once the file no
 // longer holds exactly the copy's bytes as last read or written.
 bool StgIsFileAt(IStorage* root, const char* path);
+
+// Whether the file at `path` (through a link, the file it leads to) is
+// write-protected: it has no write permission bit at all, which holds for
+// the superuser too, or the program's user may not write it. Such a file
+// opens for writing with STG_E_ACCESSDENIED, and a private copy's commit
+// writes nothing into its file once it has become so (STG_E_ACCESSDENIED).
+// False where there is no file.
+bool StgIsWriteProtected(const char* path);
 
 // Keeps every other opener (in any process) off the compound file at `path`
 // while the caller replaces it by renaming a new file over it, since the

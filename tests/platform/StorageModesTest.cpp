@@ -1,4 +1,5 @@
 #include "tests/platform/StorageTestSupport.h"
+#include "tests/support/EffectiveUser.h"
 
 #include <algorithm>
 
@@ -304,6 +305,45 @@ TEST_F(StorageModes, APrivateCopyWritesItsFileOnlyWhileTheFileHoldsTheCopy) {
   ASSERT_EQ(writeStream(root.get(), "Directory", pattern(4, 50)), S_OK);
   EXPECT_EQ(root->Commit(STGC_DEFAULT), STG_E_NOTCURRENT);
   EXPECT_EQ(readFile(p), other);
+}
+
+// A private copy writes nothing into its file once the file has become
+// write-protected, though the descriptor it opened before would still write
+// it: the commit is refused as an open for writing would be, for the
+// superuser too, and goes through once the file may be written again. A
+// user whose file keeps write permission for its owner alone is refused
+// alike.
+TEST_F(StorageModes, APrivateCopyWritesNothingIntoAFileMadeWriteProtected) {
+  const std::string p = makeFile("c.qxd", {{"Directory", pattern(1, 100)}, {"Big", pattern(2, 9000)}});
+  const Bytes before = readFile(p);
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorageCopy(p.c_str(), kWriterLettingRead | STGM_TRANSACTED, root.put()), S_OK);
+  ASSERT_EQ(writeStream(root.get(), "Directory", pattern(3, 200)), S_OK);
+  ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+  EXPECT_TRUE(StgIsWriteProtected(p.c_str()));
+  EXPECT_EQ(root->Commit(STGC_DEFAULT), STG_E_ACCESSDENIED);
+  EXPECT_EQ(readFile(p), before);
+  ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+  EXPECT_FALSE(StgIsWriteProtected(p.c_str()));
+  EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+  EXPECT_EQ(seenByReader(p), (Tree{{"Directory", pattern(3, 200)}, {"Big", pattern(2, 9000)}}));
+  root.reset();
+
+  if (::geteuid() != 0) return;  // writing as another user needs root
+  ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
+  ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
+  {
+    const tallix::test::EffectiveUser nobody(tallix::test::kNobodyUser);
+    ASSERT_TRUE(nobody.changed());
+    ASSERT_EQ(StgOpenStorageCopy(p.c_str(), kWriterLettingRead | STGM_TRANSACTED, root.put()), S_OK);
+    ASSERT_EQ(writeStream(root.get(), "Directory", pattern(4, 50)), S_OK);
+  }
+  ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+  const Bytes kept = readFile(p);
+  const tallix::test::EffectiveUser nobody(tallix::test::kNobodyUser);
+  EXPECT_TRUE(StgIsWriteProtected(p.c_str()));
+  EXPECT_EQ(root->Commit(STGC_DEFAULT), STG_E_ACCESSDENIED);
+  EXPECT_EQ(readFile(p), kept);
 }
 
 }  // namespace
