@@ -10,9 +10,15 @@
 #include <string>
 
 class CDataExchange;
+class QTextDocument;
 class QWidget;
 
 namespace tallix {
+
+// The text of a multi-line edit's document as the user typed it: its line
+// and paragraph breaks as '\n', every other character as it stands, a
+// no-break space too (which QTextDocument::toPlainText makes a plain space).
+QString typedPlainText(const QTextDocument& document);
 
 // TRUE when `text`, typed into `control`, holds characters Windows-1252
 // cannot keep: the message has been shown and `control` focused; nothing

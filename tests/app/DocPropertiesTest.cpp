@@ -124,6 +124,21 @@ TEST_F(DocProperties, OkRefusesWhatTheFileCannotKeepAndNamesIt) {
   EXPECT_TRUE(doc->IsModified());
 }
 
+// Windows-1252 holds the no-break space (0xA0): in the comments, shown and
+// given back by OK untouched, and typed beside a line break, it stays one.
+TEST_F(DocProperties, ANoBreakSpaceInTheCommentsIsKept) {
+  ASSERT_TRUE(doc);
+  doc->GetSummaryInfo()->SetComments("a\xA0" "b");
+  runProperties({}, IDOK);
+  std::string comments;
+  doc->GetSummaryInfo()->GetComments(&comments);
+  EXPECT_EQ(comments, "a\xA0" "b");
+  runProperties({{1014, QString::fromUtf8("c\u00A0\nd")}}, IDOK);
+  doc->GetSummaryInfo()->GetComments(&comments);
+  EXPECT_EQ(comments, "c\xA0\r\nd");
+  EXPECT_TRUE(messages.texts().empty());
+}
+
 TEST_F(DocProperties, TheTextsReachTheFileAtTheNextSave) {
   ASSERT_TRUE(doc);
   runProperties({{1064, QStringLiteral("Titre")},
