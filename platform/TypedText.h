@@ -3,6 +3,8 @@
 // page has no byte for is never stored changed: the text is refused, message
 // 10517 names those characters, and the control they were typed into gets
 // the focus back with its text selected, so that the user can replace them.
+// A letter typed as its base and a combining accent is kept as the page's
+// letter (see charset/Cp1252.h).
 #pragma once
 
 #include <QString>

@@ -56,15 +56,20 @@ class DocProperties : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   // Runs File > Propriétés: `texts` typed into the controls (by id), then
-  // the button.
-  void runProperties(const std::map<int, QString>& texts, int button) {
-    whenModal<CQXDocPropertiesSheet>([=](CQXDocPropertiesSheet* sheet) {
+  // the button. FALSE when the dialog stayed after it (Annuler closes it
+  // then).
+  bool runProperties(const std::map<int, QString>& texts, int button) {
+    bool closed = false;
+    whenModal<CQXDocPropertiesSheet>([&](CQXDocPropertiesSheet* sheet) {
       EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Propriétés fichier"));
       EXPECT_EQ(sheet->findChildren<QPushButton*>().size(), 2);  // OK, Annuler
       for (const auto& [id, text] : texts) typeText(sheet->m_page.GetDlgItem(id), text);
       QTest::mouseClick(sheet->GetDlgItemAs<QPushButton>(button), Qt::LeftButton);
+      closed = !sheet->isVisible();
+      if (!closed) QTest::mouseClick(sheet->GetDlgItemAs<QPushButton>(IDCANCEL), Qt::LeftButton);
     });
     EXPECT_TRUE(doc->OnCmdMsg(22000, CN_COMMAND, nullptr, nullptr));
+    return closed;
   }
   std::string title() {
     std::string text;
@@ -137,6 +142,18 @@ TEST_F(DocProperties, ANoBreakSpaceInTheCommentsIsKept) {
   doc->GetSummaryInfo()->GetComments(&comments);
   EXPECT_EQ(comments, "c\xA0\r\nd");
   EXPECT_TRUE(messages.texts().empty());
+}
+
+// A letter typed as its base and a combining accent, as some input methods
+// and pastes give it, is the letter Windows-1252 holds; an accent that makes
+// no letter of the page with its base is named with its base, as it shows.
+TEST_F(DocProperties, ADecomposedAccentIsKeptAsItsLetter) {
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(runProperties({{1064, QString::fromUtf8("Cafe\u0301")}}, IDOK));
+  EXPECT_EQ(title(), "Caf\xE9");
+  EXPECT_TRUE(messages.texts().empty());
+  EXPECT_FALSE(runProperties({{1064, QString::fromUtf8("q\u0301 e\u0301")}}, IDOK));
+  EXPECT_EQ(messages.texts(), std::vector<QString>{CLanguageLibrary::FormatMessage(10517, QString::fromUtf8("q\u0301"))});
 }
 
 TEST_F(DocProperties, TheTextsReachTheFileAtTheNextSave) {
