@@ -23,6 +23,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,13 +85,24 @@ class ProfileFiles {
   std::uint64_t m_referredRoom = kMaxReferredBytes;
 };
 
+// The length of `text` cut to at most `size` bytes, never inside a
+// character: a file in UTF-8 may hold characters of several bytes, a
+// Windows-1252 file holds one byte a character.
+size_t characterCut(std::string_view text, size_t size, bool utf8) {
+  if (size >= text.size()) return text.size();
+  if (utf8)
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  return size;
+}
+
 // Hands `f` the lines of a section as a buffer of kSectionSize characters
 // holds them, at most kMaxSectionLines of them, each cut to `lineLength`
 // characters: the name, whether the '=' is kept and the value, as views.
 // The buffer ends in two NULs: the line that does not fit is cut there, and
-// none comes after it.
+// none comes after it. A cut falls between characters.
 template <class F>
 void forEachSectionLine(const tallix::IniSnapshot& file, const char* section, size_t lineLength, const F& f) {
+  const bool utf8 = file.holdsUtf8();
   size_t used = 0, lines = 0;
   file.forEachEntry(section, [&](std::string_view name, std::string_view value, bool hasValue) {
     size_t size = hasValue ? name.size() + 1 + value.size() : name.size();
@@ -98,9 +111,9 @@ void forEachSectionLine(const tallix::IniSnapshot& file, const char* section, si
     if (size != 0) {
       const size_t kept = std::min(size, lineLength);
       if (kept <= name.size())
-        f(name.substr(0, kept), false, std::string_view());
+        f(name.substr(0, characterCut(name, kept, utf8)), false, std::string_view());
       else
-        f(name, true, value.substr(0, kept - name.size() - 1));
+        f(name, true, value.substr(0, characterCut(value, kept - name.size() - 1, utf8)));
     }
     used += size + 1;
     return !full && ++lines < kMaxSectionLines;
@@ -120,7 +133,7 @@ std::vector<std::string> sectionLines(const tallix::IniSnapshot& file, const cha
 std::string readString(const tallix::IniSnapshot& file, const char* section, const char* key, DWORD size) {
   std::string value;
   file.readValue(section, key, &value);
-  if (value.size() >= size) value.resize(size - 1);
+  if (value.size() >= size) value.resize(characterCut(value, size - 1, file.holdsUtf8()));
   return value;
 }
 

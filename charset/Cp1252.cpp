@@ -1,5 +1,10 @@
 #include "charset/Cp1252.h"
 
+#include <QStringView>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
 namespace tallix {
 namespace {
 
@@ -32,7 +37,10 @@ QString fromCp1252(std::string_view bytes) {
   return out;
 }
 
-std::string toCp1252(const QString& text, char replacement) {
+std::string toCp1252(const QString& typed, char replacement) {
+  // A letter typed or pasted as its base and a combining accent is the
+  // letter the page holds.
+  const QString text = typed.normalized(QString::NormalizationForm_C);
   std::string out;
   out.reserve(size_t(text.size()));
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -48,14 +56,21 @@ std::string toCp1252(const QString& text, char replacement) {
   return out;
 }
 
-QStringList charactersOutsideCp1252(const QString& text) {
+QStringList charactersOutsideCp1252(const QString& typed) {
+  const QString text = typed.normalized(QString::NormalizationForm_C);
+  const auto lost = [](QChar ch) { return unicodeToCp1252(ch.unicode()) < 0; };
   QStringList out;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-    const QString character = text.mid(i, pair ? 2 : 1);
-    if (pair) ++i;
-    else if (unicodeToCp1252(character[0].unicode()) >= 0) continue;
-    if (!out.contains(character)) out << character;
+  if (std::none_of(text.cbegin(), text.cend(), lost)) return out;
+  // Each as it shows: a letter with the accents that have no byte with it,
+  // a pair of surrogates as its one character.
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype start = 0; start < text.size();) {
+    qsizetype end = characters.toNextBoundary();
+    if (end <= start) end = text.size();
+    const QStringView character = QStringView(text).sliced(start, end - start);
+    if (std::any_of(character.begin(), character.end(), lost) && !out.contains(character))
+      out << character.toString();
+    start = end;
   }
   return out;
 }

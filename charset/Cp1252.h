@@ -17,13 +17,18 @@ namespace tallix {
 QString fromCp1252(std::string_view bytes);
 QChar cp1252ToUnicode(unsigned char byte);
 
-// Characters outside Windows-1252 become `replacement`.
+// The text is composed first (Unicode's canonical composition, NFC), so a
+// letter written as its base and a combining accent ("e" U+0301) is the
+// page's one byte for it (0xE9). Characters outside Windows-1252 become
+// `replacement`.
 std::string toCp1252(const QString& text, char replacement = '?');
 // The Windows-1252 byte of `ch`, or -1 when it has none.
 int unicodeToCp1252(char16_t ch);
-// The characters of `text` that Windows-1252 has no byte for (a character
-// beyond the 16-bit range, two UTF-16 units, is one), each once, in the
-// order they first come: what toCp1252 would not keep.
+// The characters of the composed `text` that Windows-1252 has no byte for,
+// each as it shows (a character beyond the 16-bit range, two UTF-16 units,
+// is one; a letter with an accent that does not compose with it is the
+// letter and its accent, never the lone accent), each once, in the order
+// they first come: what toCp1252 would not keep.
 QStringList charactersOutsideCp1252(const QString& text);
 
 }  // namespace tallix

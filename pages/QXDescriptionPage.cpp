@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RtfCodec.h"
 #include "platform/RuntimeClass.h"
+#include "platform/TypedText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -196,7 +197,7 @@ void CQXDescriptionEdit::insertFromMimeData(const QMimeData* source) {
   } else {
     probe.setPlainText(source->text());
   }
-  const QString text = probe.toPlainText();
+  const QString text = tallix::typedPlainText(probe);
   if (text.size() <= left) {
     QTextEdit::insertFromMimeData(source);
     return;

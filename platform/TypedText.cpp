@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextDocument>
 
 namespace tallix {
 
@@ -15,7 +16,21 @@ namespace {
 
 constexpr UINT kMsgCharactersNotKept = 10517;  // "Le fichier ne peut pas enregistrer les caractères « %1 »..."
 
+// What a document's raw text holds between lines: paragraph and line
+// separators, and the marks where a frame begins and ends.
+bool isLineBreak(QChar ch) {
+  const char16_t u = ch.unicode();
+  return u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == 0xFDD0 || u == 0xFDD1;
+}
+
 }  // namespace
+
+QString typedPlainText(const QTextDocument& document) {
+  QString text = document.toRawText();
+  for (QChar& ch : text)
+    if (isLineBreak(ch)) ch = QLatin1Char('\n');
+  return text;
+}
 
 bool refuseTextNotKept(const QString& text, QWidget* control) {
   const QStringList lost = charactersOutsideCp1252(text);
@@ -41,7 +56,7 @@ void exchangeTypedText(CDataExchange* pDX, int id, std::string* bytes) {
   }
   QString value;
   if (line) value = line->text();
-  else if (lines) value = lines->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+  else if (lines) value = typedPlainText(*lines->document()).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
   else return;
   if (refuseTextNotKept(value, control)) pDX->Fail();
   *bytes = toCp1252(value);

@@ -56,15 +56,20 @@ class DocProperties : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   // Runs File > Propriétés: `texts` typed into the controls (by id), then
-  // the button.
-  void runProperties(const std::map<int, QString>& texts, int button) {
-    whenModal<CQXDocPropertiesSheet>([=](CQXDocPropertiesSheet* sheet) {
+  // the button. FALSE when the dialog stayed after it (Annuler closes it
+  // then).
+  bool runProperties(const std::map<int, QString>& texts, int button) {
+    bool closed = false;
+    whenModal<CQXDocPropertiesSheet>([&](CQXDocPropertiesSheet* sheet) {
       EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Propriétés fichier"));
       EXPECT_EQ(sheet->findChildren<QPushButton*>().size(), 2);  // OK, Annuler
       for (const auto& [id, text] : texts) typeText(sheet->m_page.GetDlgItem(id), text);
       QTest::mouseClick(sheet->GetDlgItemAs<QPushButton>(button), Qt::LeftButton);
+      closed = !sheet->isVisible();
+      if (!closed) QTest::mouseClick(sheet->GetDlgItemAs<QPushButton>(IDCANCEL), Qt::LeftButton);
     });
     EXPECT_TRUE(doc->OnCmdMsg(22000, CN_COMMAND, nullptr, nullptr));
+    return closed;
   }
   std::string title() {
     std::string text;
@@ -122,6 +127,33 @@ TEST_F(DocProperties, OkRefusesWhatTheFileCannotKeepAndNamesIt) {
   doc->GetSummaryInfo()->GetComments(&comments);
   EXPECT_EQ(comments, "ligne 1\r\nligne 2");
   EXPECT_TRUE(doc->IsModified());
+}
+
+// Windows-1252 holds the no-break space (0xA0): in the comments, shown and
+// given back by OK untouched, and typed beside a line break, it stays one.
+TEST_F(DocProperties, ANoBreakSpaceInTheCommentsIsKept) {
+  ASSERT_TRUE(doc);
+  doc->GetSummaryInfo()->SetComments("a\xA0" "b");
+  runProperties({}, IDOK);
+  std::string comments;
+  doc->GetSummaryInfo()->GetComments(&comments);
+  EXPECT_EQ(comments, "a\xA0" "b");
+  runProperties({{1014, QString::fromUtf8("c\u00A0\nd")}}, IDOK);
+  doc->GetSummaryInfo()->GetComments(&comments);
+  EXPECT_EQ(comments, "c\xA0\r\nd");
+  EXPECT_TRUE(messages.texts().empty());
+}
+
+// A letter typed as its base and a combining accent, as some input methods
+// and pastes give it, is the letter Windows-1252 holds; an accent that makes
+// no letter of the page with its base is named with its base, as it shows.
+TEST_F(DocProperties, ADecomposedAccentIsKeptAsItsLetter) {
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(runProperties({{1064, QString::fromUtf8("Cafe\u0301")}}, IDOK));
+  EXPECT_EQ(title(), "Caf\xE9");
+  EXPECT_TRUE(messages.texts().empty());
+  EXPECT_FALSE(runProperties({{1064, QString::fromUtf8("q\u0301 e\u0301")}}, IDOK));
+  EXPECT_EQ(messages.texts(), std::vector<QString>{CLanguageLibrary::FormatMessage(10517, QString::fromUtf8("q\u0301"))});
 }
 
 TEST_F(DocProperties, TheTextsReachTheFileAtTheNextSave) {

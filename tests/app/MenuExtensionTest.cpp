@@ -318,6 +318,21 @@ TEST_F(MenuExtension, TextsAreUtf8WhereTheirFileIsElseWindows1252) {
   EXPECT_EQ(itemsOf(GetMenuPopupByKey(1000)->GetSafeHmenu()), QStringList{QString::fromUtf8("€ à")});
 }
 
+// A text longer than its read takes is cut between two characters of a
+// UTF-8 file, never inside one: a caption (254 bytes), an item's line (511)
+// and a status text (2,046).
+TEST_F(MenuExtension, ATextCutToItsLengthEndsOnAWholeCharacter) {
+  const QByteArray e = "\xC3\xA9";
+  writeData("qxmenu.ini", "[Menus]\nM\n[M]\nCaption=" + QByteArray(253, 'a') + e +
+                              "\nPosition=600\nMenu Items=I\n[I]\n" + QByteArray(510, 'b') + e + "=15000\nC=15001\n"
+                              "[Commands]\n15001 Status Line=" + QByteArray(2045, 'c') + e + "\n");
+  build("qxmenu.ini");
+  EXPECT_EQ(titleOfKey(1000), QString(253, u'a'));
+  QMenu* menu = GetMenuPopupByKey(1000)->GetSafeHmenu();
+  EXPECT_EQ(itemsOf(menu), (QStringList{u'[' + QString(510, u'b') + u']', QStringLiteral("C")}));
+  EXPECT_EQ(menu->actions()[1]->statusTip(), QString(2045, u'c'));
+}
+
 TEST_F(MenuExtension, RefFileSendsTheReadToAnotherFileOrTheProfile) {
   QDir(env.dataDir()).mkpath(QStringLiteral("sub"));
   writeData("sub/ref.ini", "[Commands]\n15001 URL=from sub\n");

@@ -9,6 +9,8 @@
 #include "tests/pages/PageTestSupport.h"
 #include "tests/support/MessageLog.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -117,6 +119,24 @@ TEST_F(DescriptionPage, NoAfterAFailedStorePutsTheDescriptionBack) {
   messages.answers = {IDNO};
   ASSERT_TRUE(CommitActivePage());
   EXPECT_EQ(edit->toPlainText(), QStringLiteral("typed"));
+}
+
+// A paste longer than the room left is cut to it, its characters as they
+// came: a no-break space stays one.
+TEST_F(DescriptionPage, APasteCutToTheRoomLeftKeepsItsNoBreakSpaces) {
+  CQXDefaultDataView* view = show(nullptr);
+  ASSERT_TRUE(view && edit);
+  // Lines, so that laying the text out costs little.
+  QString full = QString(QString(63, u'x') + u'\n').repeated(CQXDescriptionEdit::kTextLimit / 64);
+  full.chop(3);
+  edit->setPlainText(full);
+  w.frame->GetSplitter()->SetActivePane(0, 1);
+  edit->setFocus();
+  edit->moveCursor(QTextCursor::End);
+  QApplication::clipboard()->setText(QString::fromUtf8("a\u00A0bcd"));
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->toPlainText().size(), CQXDescriptionEdit::kTextLimit);
+  EXPECT_EQ(edit->document()->toRawText().sliced(full.size()), QString::fromUtf8("a\u00A0b"));
 }
 
 TEST_F(DescriptionPage, HandsItsControlToPrintViewsAndAddsFontItemsToTheEditMenu) {

@@ -369,10 +369,10 @@ TEST_F(PrintWindow, AHandoverWithoutAnswerEndsByCancelOrTimeLimit) {
   EXPECT_EQ(lp.jobs(), 0);
 }
 
-// A handover that ends without the service taking the job, by Annuler or
-// at its time limit, leaves no answer of the service standing: the next
-// command asks the service again before Qt's printer code could wait on
-// it. A job handed over keeps the answer.
+// A handover that ends without the service taking the job, by Annuler, at
+// its time limit or refused by the client, leaves no answer of the service
+// standing: the next command asks the service again before Qt's printer
+// code could wait on it. A job handed over keeps the answer.
 TEST_F(PrintWindow, AHandoverEndedWithoutTheJobTakenMakesTheNextCommandAskAgain) {
   ASSERT_TRUE(showDescription(3));
   FakePrintClient lp;
@@ -402,8 +402,12 @@ TEST_F(PrintWindow, AHandoverEndedWithoutTheJobTakenMakesTheNextCommandAskAgain)
   }));
   setPrintHandoverTimeLimit(limit);
   EXPECT_TRUE(asks(printDirect));
-  EXPECT_EQ(lp.jobs(), 4);
-  EXPECT_EQ(log.texts().size(), 2u);
+  ASSERT_TRUE(writeFileContents(lp.file("refuse"), "lp: The printer or class does not exist.\n"));
+  EXPECT_FALSE(asks(printDirect));
+  ASSERT_TRUE(QFile::remove(lp.file("refuse")));
+  EXPECT_TRUE(asks(printDirect));
+  EXPECT_EQ(lp.jobs(), 5);
+  EXPECT_EQ(log.texts().size(), 3u);
   setPrintServiceClock(clock);
 }
 

@@ -91,6 +91,14 @@ class ProgramPages : public ::testing::Test {
   void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
+  // The document's tree has its current item, as once the user picked the
+  // program there: the focus that leaves the pages for it picks none anew,
+  // which would replace the view under the page.
+  void pickInTree() {
+    QTreeWidget* tree = w.frame->GetTreeView()->GetTreeCtrl().GetTreeWidget();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    settle();
+  }
 
   PageWindow w;
   MessageLog messages;
@@ -316,17 +324,19 @@ TEST_F(ProgramPages, TheCalculatorWidthIsTheDisplayWidthInZerosAndCharactersAndC
 
 TEST_F(ProgramPages, AProgramWithAPasswordOpensLockedUntilItsExactPasswordIsTyped) {
   putProgram("ABC", QByteArray::fromHex("41ff"), false, "ABC");
+  pickInTree();
   ASSERT_TRUE(open());
   EXPECT_EQ(pageIds(), std::vector<UINT>{CQXEnterPasswortPage::kPageId});
   PageWindow::lookAt();
   auto* lock = active<CQXEnterPasswortPage>();
   auto* password = lock->GetDlgItemAs<QLineEdit>(CQXEnterPasswortPage::kPasswordEdit);
   CheckCalcTextEditByHand(password);
+  // Letter case counts.
   typeInto(password, "abc");
   QTest::mouseClick(lock->GetDlgItemAs<QPushButton>(CQXEnterPasswortPage::kUnlockButton), Qt::LeftButton);
   settle();
-  EXPECT_EQ(messages.texts().back(), "Mot de passe incorrect.");
-  EXPECT_TRUE(view->IsLocked());
+  EXPECT_EQ(messages.texts(), std::vector<QString>{"Mot de passe incorrect."});
+  ASSERT_EQ(pageIds(), std::vector<UINT>{CQXEnterPasswortPage::kPageId}) << "unlocked by another letter case";
 
   // Another program shown before the unlock arrives stays locked: only the
   // view whose page checked the password opens.
@@ -375,11 +385,7 @@ TEST_F(ProgramPages, AProgramWithAPasswordOpensLockedUntilItsExactPasswordIsType
 // calculator's r) is typed as the calculator shows it, in the box's own font.
 TEST_F(ProgramPages, APasswordIsTypedAsTheCalculatorShowsIt) {
   putProgram("ABC", QByteArray::fromHex("41ff"), false, "\xCD" "1");
-  // The document's tree has its current item, as once the user picked the
-  // program there: the focus that leaves the pages for it picks none anew.
-  QTreeWidget* tree = w.frame->GetTreeView()->GetTreeCtrl().GetTreeWidget();
-  tree->setCurrentItem(tree->topLevelItem(0));
-  settle();
+  pickInTree();
   ASSERT_TRUE(open());
   auto* lock = active<CQXEnterPasswortPage>();
   ASSERT_TRUE(lock);
