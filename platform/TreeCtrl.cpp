@@ -154,7 +154,7 @@ HTREEITEM CTreeCtrl::insertAt(QTreeWidgetItem* item, HTREEITEM parent, HTREEITEM
         break;
       }
   } else if (after && after != TVI_LAST) {
-    const int at = p ? p->indexOfChild(after) : tree_->indexOfTopLevelItem(after);
+    const int at = after->parent() == p ? rowOf(after) : -1;
     if (at >= 0) index = at + 1;
   }
   ++quiet_;
@@ -312,7 +312,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
   if (isSpecial(item)) item = nullptr;
   switch (code) {
     case TVGN_ROOT:
-      return tree_->topLevelItem(0);
+      return tree_->topLevelItem(0) ? siblingAt(tree_->topLevelItem(0), 0) : nullptr;
     case TVGN_CARET:
       return tree_->currentItem();
     case TVGN_DROPHILITE:
@@ -325,25 +325,20 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
       return last;
     }
     case TVGN_CHILD:
-      if (!item) return tree_->topLevelItem(0);
-      return item->child(0);
+      if (!item) return GetRootItem();
+      return item->child(0) ? siblingAt(item->child(0), 0) : nullptr;
     default:
       break;
   }
   if (!item) return nullptr;
-  QTreeWidgetItem* parent = item->parent();
-  const int index = parent ? parent->indexOfChild(item) : tree_->indexOfTopLevelItem(item);
-  auto sibling = [&](int i) -> HTREEITEM {
-    if (i < 0) return nullptr;
-    return parent ? parent->child(i) : tree_->topLevelItem(i);
-  };
   switch (code) {
     case TVGN_NEXT:
-      return sibling(index + 1);
-    case TVGN_PREVIOUS:
-      return sibling(index - 1);
+    case TVGN_PREVIOUS: {
+      const int row = rowOf(item);
+      return row < 0 ? nullptr : siblingAt(item, code == TVGN_NEXT ? row + 1 : row - 1);
+    }
     case TVGN_PARENT:
-      return parent;
+      return item->parent();
     case TVGN_NEXTVISIBLE:
       return tree_->itemBelow(item);
     case TVGN_PREVIOUSVISIBLE:
@@ -351,6 +346,33 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
     default:
       return nullptr;
   }
+}
+
+// The item's row under its parent. A walk over a folder steps from row to
+// row, each step leaving the row on the item it reached, so a step costs no
+// search; only an item whose kept row no longer holds it (rows moved by an
+// insert or delete before it) is searched for, once, and keeps the new row.
+int CTreeCtrl::rowOf(HTREEITEM item) const {
+  QTreeWidgetItem* parent = item->parent();
+  auto* own = dynamic_cast<CTreeCtrlItem*>(item);
+  const int count = parent ? parent->childCount() : tree_->topLevelItemCount();
+  const int kept = own ? own->rowHint : -1;
+  if (kept >= 0 && kept < count && (parent ? parent->child(kept) : tree_->topLevelItem(kept)) == item) return kept;
+  // (Qt's own search starts from the end, where items are mostly added.)
+  const int row = item->treeWidget() == tree_ ? tree_->indexFromItem(item).row() : -1;
+  if (own) own->rowHint = row;
+  return row;
+}
+
+// The sibling of `item` at `row` (null beyond either end), which keeps the
+// row for the next step.
+HTREEITEM CTreeCtrl::siblingAt(HTREEITEM item, int row) const {
+  QTreeWidgetItem* parent = item->parent();
+  const int count = parent ? parent->childCount() : tree_->topLevelItemCount();
+  if (row < 0 || row >= count) return nullptr;
+  HTREEITEM sibling = parent ? parent->child(row) : tree_->topLevelItem(row);
+  if (auto* own = dynamic_cast<CTreeCtrlItem*>(sibling)) own->rowHint = row;
+  return sibling;
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {

@@ -232,6 +232,8 @@ class CTreeCtrl : public CWnd {
   friend class Delegate;
 
   TVITEM itemInfo(HTREEITEM item) const;
+  int rowOf(HTREEITEM item) const;
+  HTREEITEM siblingAt(HTREEITEM item, int row) const;
   HTREEITEM insertAt(QTreeWidgetItem* item, HTREEITEM parent, HTREEITEM after);
   void notifyDeletes(HTREEITEM item);
   void caretChanged(HTREEITEM from, HTREEITEM to);

@@ -28,6 +28,9 @@ class CTreeCtrlItem : public QTreeWidgetItem {
   int image = 0;
   int selectedImage = 0;
   UINT state = 0;
+  // The row under its parent where the item was last found: trusted only
+  // while that row still holds the item (CTreeCtrl::rowOf).
+  mutable int rowHint = -1;
 };
 
 class CTreeCtrl::Widget : public QTreeWidget {

@@ -176,6 +176,49 @@ TEST_F(TreeCtrlTest, EveryRemovedItemIsReportedOnceWithItsData) {
   EXPECT_EQ(deleted, (std::map<LPARAM, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}));
 }
 
+// Walks over siblings keep each item's row between steps: rows moved by
+// inserts and deletes before an item must not lead a step astray.
+TEST_F(TreeCtrlTest, SiblingStepsAndInsertsAfterAnItemFollowRowsMovedByInsertsAndDeletes) {
+  HTREEITEM root = tree->InsertItem("root");
+  std::vector<HTREEITEM> items;
+  for (const char* text : {"a", "b", "c", "d", "e"}) items.push_back(tree->InsertItem(text, root));
+  auto texts = [&](bool backwards) {
+    QStringList out;
+    HTREEITEM at = tree->GetChildItem(root);
+    if (backwards)
+      while (HTREEITEM next = tree->GetNextSiblingItem(at)) at = next;
+    for (; at; at = backwards ? tree->GetPrevSiblingItem(at) : tree->GetNextSiblingItem(at)) {
+      out << tree->GetItemText(at);
+      EXPECT_EQ(tree->GetParentItem(at), root);
+    }
+    return out.join(' ');
+  };
+  EXPECT_EQ(texts(false), "a b c d e");
+  EXPECT_EQ(texts(true), "e d c b a");
+
+  // Rows move under items whose rows were kept by the walks.
+  tree->InsertItem("0", root, TVI_FIRST);
+  tree->InsertItem("c2", root, items[2]);
+  EXPECT_EQ(tree->GetItemText(tree->GetNextSiblingItem(items[3])), "e");
+  EXPECT_EQ(tree->GetItemText(tree->GetPrevSiblingItem(items[3])), "c2");
+  tree->DeleteItem(items[1]);
+  EXPECT_EQ(tree->GetItemText(tree->GetPrevSiblingItem(items[2])), "a");
+  tree->InsertItem("d2", root, items[3]);
+  EXPECT_EQ(texts(false), "0 a c c2 d d2 e");
+  EXPECT_EQ(texts(true), "e d2 d c2 c a 0");
+  EXPECT_EQ(tree->GetNextSiblingItem(items[4]), nullptr);
+  EXPECT_EQ(tree->GetNextSiblingItem(root), nullptr);
+  EXPECT_EQ(tree->GetPrevSiblingItem(root), nullptr);
+
+  // The caret on a deleted item goes to the one after it, else before it.
+  tree->SelectItem(items[3]);
+  tree->DeleteItem(items[3]);
+  EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), "d2");
+  tree->SelectItem(items[4]);
+  tree->DeleteItem(items[4]);
+  EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), "d2");
+}
+
 TEST_F(TreeCtrlTest, ALabelEditIsAskedForAndItsEndSaysTheTextOrACancel) {
   struct Editor : CWnd {
     BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override {
