@@ -188,6 +188,7 @@ BOOL CQXTreeView::AddEntry(const TreeEntryDescription* entry) {
     delete record;
     return FALSE;
   }
+  names_[parent].emplace(record->name, item);
   SetEntryUserValue(item, entry->userValue);
   QTreeWidget* widget = tree.GetTreeWidget();
   if (entry->flags & TreeEntryDescription::kRedraw) widget->viewport()->update();
@@ -209,6 +210,7 @@ BOOL CQXTreeView::RemoveAll() {
   QTreeWidget* widget = GetTreeCtrl().GetTreeWidget();
   widget->setUpdatesEnabled(false);
   const BOOL done = GetTreeCtrl().DeleteAllItems();
+  names_.clear();
   widget->setUpdatesEnabled(true);
   return done;
 }
@@ -228,15 +230,37 @@ BOOL CQXTreeView::SetEntryUserValue(HTREEITEM item, int value) {
 }
 
 HTREEITEM CQXTreeView::FindChild(HTREEITEM parent, const char* name, int type) const {
+  const auto folderNames = names_.find(parent);
+  if (!name || folderNames == names_.end()) return nullptr;
   const CTreeCtrl& tree = GetTreeCtrl();
-  for (HTREEITEM child = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); child;
-       child = tree.GetNextSiblingItem(child)) {
-    const TreeEntryRecord* record = recordOf(tree, child);
-    if (!record || record->name != name) continue;
+  auto rowOf = [&](HTREEITEM item) {
+    return parent ? parent->indexOfChild(item) : tree.GetTreeWidget()->indexOfTopLevelItem(item);
+  };
+  HTREEITEM found = nullptr;
+  const auto [first, last] = folderNames->second.equal_range(name);
+  for (auto it = first; it != last; ++it) {
+    HTREEITEM child = it->second;
     const bool folder = isFolder(tree, child);
-    if (type == 0 || (type == 1 && folder) || (type == 2 && !folder)) return child;
+    if (type == 1 && !folder) continue;
+    if (type == 2 && folder) continue;
+    // Of two entries of one name, the first in the folder's order.
+    if (!found || rowOf(child) < rowOf(found)) found = child;
   }
-  return nullptr;
+  return found;
+}
+
+// `item` goes from its folder's names.
+void CQXTreeView::forgetName(HTREEITEM item, const std::string& name) {
+  const auto folderNames = names_.find(GetTreeCtrl().GetParentItem(item));
+  if (folderNames == names_.end()) return;
+  const auto [first, last] = folderNames->second.equal_range(name);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == item) {
+      folderNames->second.erase(it);
+      break;
+    }
+  }
+  if (folderNames->second.empty()) names_.erase(folderNames);
 }
 
 HTREEITEM CQXTreeView::FindPath(const char* path) const {
@@ -376,7 +400,10 @@ void CQXTreeView::OnDeleteItem(NMHDR* header, LRESULT* result) {
   const auto* nm = reinterpret_cast<const NMTREEVIEW*>(header);
   if (nm->itemOld.hItem == delayItem_) cancelDelay();
   lastFolderItem_ = nullptr;
-  delete reinterpret_cast<TreeEntryRecord*>(nm->itemOld.lParam);
+  auto* record = reinterpret_cast<TreeEntryRecord*>(nm->itemOld.lParam);
+  if (record) forgetName(nm->itemOld.hItem, record->name);
+  names_.erase(nm->itemOld.hItem);
+  delete record;
   *result = 0;
 }
 

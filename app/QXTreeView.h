@@ -18,6 +18,7 @@
 #include "platform/TreeCtrl.h"
 
 #include <string>
+#include <unordered_map>
 
 class CQXDoc;
 
@@ -138,6 +139,7 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
 
  private:
   void cancelDelay();
+  void forgetName(HTREEITEM item, const std::string& name);
 
   UINT_PTR delayTimer_ = 0;
   HTREEITEM delayItem_ = nullptr;
@@ -145,6 +147,9 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
   std::string lastFolder_;
   HTREEITEM lastFolderItem_ = nullptr;
   ItemDragDescription dragged_;
+  // Each folder's entries (null: the top level's) by name, kept as entries
+  // come and go, so that a lookup by name walks no folder.
+  std::unordered_map<HTREEITEM, std::unordered_multimap<std::string, HTREEITEM>> names_;
 };
 
 void RegisterQXTreeViewClass();

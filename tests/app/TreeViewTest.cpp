@@ -176,6 +176,59 @@ TEST_F(TreeView, KeysMoveTheSelectionAndOneViewFollowsAfterTheLastKey) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// Lookups by name follow entries as they come and go, whole folders
+// included; names are bytes (letter case counts) and the display text
+// plays no part.
+TEST_F(TreeView, PathsFindTheEntriesThatAreThereByTheirExactNames) {
+  ASSERT_TRUE(tree->RemoveAll());
+  add("\\R", "R", 2, 0);
+  add("\\R\\x", "small", 0, 0);
+  add("\\R\\X", "capital", 0, 0);
+  add("\\R\\F", "folder", 1, 0);
+  add("\\R\\F\\x", "inside", 0, 0);
+  add("\\R\\dup", "an item", 0, 0);
+  add("\\R\\dup", "a folder", 1, 0);
+  CTreeCtrl& ctrl = tree->GetTreeCtrl();
+  auto text = [&](const char* path) {
+    HTREEITEM item = tree->FindPath(path);
+    return item ? ctrl.GetItemText(item).toStdString() : std::string("none");
+  };
+  EXPECT_EQ(text("\\R\\x"), "small");
+  EXPECT_EQ(text("\\R\\X"), "capital");
+  EXPECT_EQ(text("\\R\\F\\x"), "inside");
+  EXPECT_EQ(text("\\R\\F\\X"), "none");
+  // Of two entries of one name, the first in the folder unless a kind is asked.
+  HTREEITEM r = tree->FindPath("\\R");
+  EXPECT_EQ(text("\\R\\dup"), "an item");
+  EXPECT_EQ(ctrl.GetItemText(tree->FindChild(r, "dup", 1)), "a folder");
+  EXPECT_EQ(ctrl.GetItemText(tree->FindChild(r, "dup", 2)), "an item");
+  EXPECT_EQ(tree->FindChild(r, "F", 2), nullptr);
+
+  tree->SetEntryText("\\R\\X", "renamed");
+  EXPECT_EQ(text("\\R\\X"), "renamed");
+  tree->RemoveEntry("\\R\\x");
+  EXPECT_EQ(text("\\R\\x"), "none");
+  EXPECT_EQ(text("\\R\\X"), "renamed");
+  add("\\R\\x", "again", 0, 0);
+  EXPECT_EQ(text("\\R\\x"), "again");
+  tree->RemoveEntry("\\R\\dup");
+  EXPECT_EQ(text("\\R\\dup"), "a folder");
+  // A folder goes with everything in it.
+  tree->RemoveEntry("\\R\\F");
+  EXPECT_EQ(text("\\R\\F"), "none");
+  EXPECT_EQ(text("\\R\\F\\x"), "none");
+  add("\\R\\F", "new folder", 1, 0);
+  EXPECT_EQ(text("\\R\\F\\x"), "none");
+  add("\\R\\F\\x", "new inside", 0, 0);
+  EXPECT_EQ(text("\\R\\F\\x"), "new inside");
+
+  ASSERT_TRUE(tree->RemoveAll());
+  EXPECT_EQ(text("\\R"), "none");
+  add("\\R", "R again", 2, 0);
+  EXPECT_EQ(text("\\R"), "R again");
+  EXPECT_EQ(text("\\R\\X"), "none");
+}
+
 TEST_F(TreeView, TheCalculatorEntryStaysOpenAndPathsSelect) {
   // The new document's tree opens on its calculator entry.
   EXPECT_EQ(selected(), "\\Calculator");
