@@ -237,7 +237,7 @@ HTREEITEM CQXTreeView::FindChild(HTREEITEM parent, const char* name, int type) c
     return parent ? parent->indexOfChild(item) : tree.GetTreeWidget()->indexOfTopLevelItem(item);
   };
   HTREEITEM found = nullptr;
-  const auto [first, last] = folderNames->second.equal_range(name);
+  const auto [first, last] = folderNames->second.equal_range(std::string_view(name));
   for (auto it = first; it != last; ++it) {
     HTREEITEM child = it->second;
     const bool folder = isFolder(tree, child);

@@ -18,6 +18,7 @@
 #include "platform/TreeCtrl.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class CQXDoc;
@@ -148,8 +149,10 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
   HTREEITEM lastFolderItem_ = nullptr;
   ItemDragDescription dragged_;
   // Each folder's entries (null: the top level's) by name, kept as entries
-  // come and go, so that a lookup by name walks no folder.
-  std::unordered_map<HTREEITEM, std::unordered_multimap<std::string, HTREEITEM>> names_;
+  // come and go, so that a lookup by name walks no folder. A name is the
+  // one its entry's record holds, which lives and stays as long as the
+  // entry.
+  std::unordered_map<HTREEITEM, std::unordered_multimap<std::string_view, HTREEITEM>> names_;
 };
 
 void RegisterQXTreeViewClass();
