@@ -306,8 +306,9 @@ int CQXIconView::insertEntry(int index, EntryRecord* record) {
     delete record;
     return -1;
   }
-  // The details are read from the item when the row shows.
-  if ((list_->GetStyle() & LVS_TYPEMASK) == LVS_REPORT) list_->SetItemTextCallback(row, 1);
+  // The details are read from the item when the row shows, also in details
+  // shown again after entries came among icons.
+  if (list_->GetColumnCount() > 1) list_->SetItemTextCallback(row, 1);
   return row;
 }
 
@@ -366,7 +367,7 @@ BOOL CQXIconView::syncEntries() {
 
   setDropHilite(-1);
   for (auto row = gone.rbegin(); row != gone.rend(); ++row) list_->DeleteItem(*row);
-  const bool details = (list_->GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
+  const bool details = list_->GetColumnCount() > 1;
   int row = 0;
   for (size_t k = 0; k < children.size(); ++k, ++row) {
     if (kept[k]) {

@@ -306,3 +306,25 @@ TEST_F(IconView, ADefaultSlotDeletedInDetailsShowsNoDetails) {
   EXPECT_TRUE(list->GetItemText(0, 1).isEmpty());
   EXPECT_EQ(list->GetItemState(0, LVIS_SELECTED), UINT(LVIS_SELECTED));
 }
+
+// Entries made while icons show have their details when details come back.
+TEST_F(IconView, DetailsShownAgainAfterAPasteAmongIconsAreEveryEntrys) {
+  for (int i = 0; i < 3; ++i) w.file(ItemWindow::program(std::string(1, char('A' + i)).c_str(), 10 * (i + 1)));
+  CQXIconView* view = w.showFolder("\\Calculator\\Program");
+  ASSERT_TRUE(view);
+  COrvoListCtrl* list = view->GetListCtrl();
+  w.frame->SendMessage(WM_COMMAND, 22405);
+  w.frame->SendMessage(WM_COMMAND, 22403);
+  QTest::mouseClick(listViewport(view), Qt::LeftButton, {}, entryPoint(view, 0));
+  TreeItemInfo info;
+  info.mask = TreeItemInfo::kPath;
+  ASSERT_TRUE(view->GetSelectedInfo(&info));
+  ASSERT_TRUE(w.doc->CopyItemToClipboard(info.path, info.itemData));
+  QTest::keyClick(list->GetItemView(), Qt::Key_Delete);
+  QCoreApplication::processEvents();
+  QTest::mouseClick(listViewport(view), Qt::LeftButton, {}, entryPoint(view, 0));
+  view->OnEditPaste();
+  w.frame->SendMessage(WM_COMMAND, 22405);
+  ASSERT_EQ(list->GetItemCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(list->GetItemText(i, 1), programDetails(w, list->GetItemText(i, 0))) << i;
+}
