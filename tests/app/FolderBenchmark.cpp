@@ -1,0 +1,456 @@
+// One folder of many programs in the program's main window (offscreen):
+// what a user does there, timed at 500, 5,000 and 50,000 programs (or the
+// sizes given as arguments), always on the folder's last program.
+//
+//   folder_bench [N ...]
+//
+// Each step is timed in wall time from the user's input until the event
+// loop is idle again, three times; the median is printed as
+//
+//   step NAME: T500 / T5000 / T50000 ms
+//
+// then the largest time at the largest size and the largest growth from
+// the second size to the largest. What a step needs before it (selecting
+// the item, opening its page) is done untimed; a step that changes the
+// document is undone, untimed, where the next run needs it as it was.
+#include "app/AppServices.h"
+#include "app/DocManagerEx.h"
+#include "app/ItemClipboardFormats.h"
+#include "app/QXDoc.h"
+#include "app/QXDocItemOps.h"
+#include "app/QXDocLinkCommands.h"
+#include "app/QXIconView.h"
+#include "app/QXMainFrame.h"
+#include "app/QXSingleDocTemplate.h"
+#include "app/QXTreeView.h"
+#include "datamodel/HeaderKinds.h"
+#include "datamodel/QXDocEntry.h"
+#include "datamodel/QXProgramItem.h"
+#include "pages/QXPageView.h"
+#include "pages/QXProgramPages.h"
+#include "pages/QXViewTable.h"
+#include "platform/MessageBox.h"
+#include "platform/OleDataSource.h"
+#include "platform/WinApp.h"
+#include "tests/support/BenchmarkSupport.h"
+#include "tests/support/OverwriteClicker.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+tallix::test::OverwriteClicker* oui = nullptr;
+
+using tallix::test::sizesFrom;
+using tallix::test::TestEnvironment;
+using tallix::test::verdict;
+
+constexpr const char* kFolder = "\\Calculator\\Program";
+constexpr const char* kLastName = "ZZZZZZZZ";
+constexpr const char* kRenamed = "ZZZZZZZY";
+constexpr UINT kCmdUndo = 57643;
+constexpr UINT kCmdViewIcons = 22403;
+constexpr UINT kCmdViewDetails = 22405;
+
+// Unique names of letters, none starting with Y or Z, in a scattered order,
+// so that the names above come last in the folder.
+std::string fillerName(int i) {
+  unsigned v = unsigned(i) * 2654435761u;  // a bijection of 32-bit values
+  std::string name(8, 'A');
+  for (int k = 7; k >= 1; --k) {
+    name[size_t(k)] = char('A' + v % 26);
+    v /= 26;
+  }
+  name[0] = char('A' + v % 24);
+  return name;
+}
+
+CQXDocEntry* programEntry(const std::string& name, int length) {
+  auto* program = new CQXProgramItem;
+  program->SetName(name.c_str());
+  std::vector<BYTE> text(size_t(length), BYTE(0x41 + length % 26));
+  text.back() = 0xFF;
+  program->SetDataBlock(text.data(), int(text.size()));
+  auto* entry = new CQXDocEntry;
+  entry->SetItem(program);
+  entry->SetKind(kKindProgram);
+  return entry;
+}
+
+// Until the event loop has nothing left to do.
+void idle() {
+  for (int i = 0; i < 4; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+}
+
+double timed(const std::function<void()>& step) {
+  QElapsedTimer timer;
+  timer.start();
+  step();
+  idle();
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
+class Window {
+ public:
+  Window() {
+    app.m_pDocManager = std::make_unique<CDocManagerEx>();
+    app.AddDocTemplate(new CQXSingleDocTemplate(128, 128, 135, RUNTIME_CLASS(CQXDoc), RUNTIME_CLASS(CQXMainFrame),
+                                                RUNTIME_CLASS(CQXTreeView)));
+    app.OnFileNew();
+    frame = qobject_cast<CQXMainFrame*>(app.m_pMainWnd);
+    frame->setGeometry(40, 40, 900, 700);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    idle();
+  }
+  ~Window() {
+    if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
+    app.m_pDocManager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  CQXDoc* doc() const { return qobject_cast<CQXDoc*>(frame->GetActiveDocument()); }
+  CQXTreeView* tree() const { return doc()->GetTreeView(); }
+  QTreeWidget* treeWidget() const { return tree()->GetTreeCtrl().GetTreeWidget(); }
+
+  bool receive(const std::string& name, int length) {
+    std::unique_ptr<CQXDocEntry> entry(programEntry(name, length));
+    return doc()->StoreReceivedItem(entry.get(), TRUE) && doc()->SaveItem(entry.get(), nullptr);
+  }
+  // The path of the folder's first or last entry, by the tree.
+  std::string entryPath(bool last) {
+    HTREEITEM folder = tree()->FindPath(kFolder);
+    const int count = folder ? folder->childCount() : 0;
+    if (!count) return {};
+    char path[256] = "";
+    tree()->GetItemPath(folder->child(last ? count - 1 : 0), path, sizeof path);
+    return path;
+  }
+  std::string lastPath() { return entryPath(true); }
+  int count() {
+    HTREEITEM folder = tree()->FindPath(kFolder);
+    return folder ? folder->childCount() : 0;
+  }
+  std::string selected() {
+    TreeSelectionInfo info;
+    return tree()->GetSelection(&info) ? info.path : "";
+  }
+  std::string firstPath() { return entryPath(false); }
+  QPoint treePoint(const std::string& path) {
+    HTREEITEM item = tree()->FindPath(path.c_str());
+    if (!item) return {-1, -1};
+    tree()->GetTreeCtrl().EnsureVisible(item);
+    return treeWidget()->visualItemRect(item).center();
+  }
+  void clickTree(const std::string& path) {
+    const QPoint at = treePoint(path);
+    QTest::mouseClick(treeWidget()->viewport(), Qt::LeftButton, {}, at);
+  }
+  // Selects `path` as a click does, untimed, and waits for its page.
+  void select(const std::string& path) {
+    clickTree(path);
+    idle();
+    auto* view = qobject_cast<CQXDataPageView*>(frame->GetContentView());
+    const QDeadlineTimer until(3000);
+    while (view && !view->GetSheet()->isEnabled() && !until.hasExpired()) QTest::qWait(5);
+  }
+  CQXProgramDataPage* programPage() const {
+    auto* view = qobject_cast<CQXDataPageView*>(frame->GetContentView());
+    return view ? dynamic_cast<CQXProgramDataPage*>(view->GetSheet()->GetActivePage()) : nullptr;
+  }
+  CQXIconView* iconView() const { return qobject_cast<CQXIconView*>(frame->GetContentView()); }
+  // The folder's icon view with its last entry selected by a click.
+  CQXIconView* iconViewOnLast() {
+    select(kFolder);
+    CQXIconView* view = iconView();
+    if (!view) return nullptr;
+    COrvoListCtrl* list = view->GetListCtrl();
+    const int last = list->GetItemCount() - 1;
+    list->EnsureVisible(last, FALSE);
+    idle();
+    QRect rect;
+    list->GetItemRect(last, &rect, LVIR_ICON);
+    QTest::mouseClick(list->GetItemView()->viewport(), Qt::LeftButton, {}, rect.center());
+    idle();
+    return view;
+  }
+  QPoint lastIconPoint(CQXIconView* view) {
+    COrvoListCtrl* list = view->GetListCtrl();
+    QRect rect;
+    list->GetItemRect(list->GetItemCount() - 1, &rect, LVIR_ICON);
+    return rect.center();
+  }
+  void command(UINT id) { frame->SendMessage(WM_COMMAND, id); }
+
+  CWinApp app;
+  CQXMainFrame* frame = nullptr;
+};
+
+using Step = std::function<double(Window&, int run)>;
+
+struct Result {
+  std::string name;
+  std::vector<double> ms;  // per size
+};
+
+// A step that did not do what it stands for is said on stderr.
+void check(bool done, const char* step) {
+  if (!done) std::fprintf(stderr, "  (%s did not do what it should)\n", step);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The steps, in the order they run; each leaves the folder's last program
+// named kLastName.
+std::vector<std::pair<std::string, Step>> steps(const QString& file) {
+  std::vector<std::pair<std::string, Step>> s;
+  s.emplace_back("select_folder", [](Window& w, int) {
+    w.select("\\Calculator\\Matrix");
+    return timed([&] { w.clickTree(kFolder); });
+  });
+  s.emplace_back("select_folder_details", [](Window& w, int) {
+    w.select(kFolder);
+    w.command(kCmdViewDetails);
+    w.select("\\Calculator\\Matrix");
+    const double ms = timed([&] { w.clickTree(kFolder); });
+    w.command(kCmdViewIcons);
+    return ms;
+  });
+  s.emplace_back("receive_program_selected", [](Window& w, int run) {
+    w.select(w.lastPath());
+    const int before = w.count();
+    const double ms = timed([&] { w.command(CQXDocLinkCommands::ID_LINK_RECEIVE); });
+    check(w.count() == before + 1, "receive");
+    (void)run;
+    return ms;
+  });
+  s.emplace_back("collapse_folder", [](Window& w, int) {
+    w.select(w.lastPath());
+    HTREEITEM folder = w.tree()->FindPath(kFolder);
+    const double ms = timed([&] { w.treeWidget()->collapseItem(folder); });
+    check(w.selected() == kFolder, "collapse");
+    w.tree()->GetTreeCtrl().Expand(folder, TVE_EXPAND);
+    return ms;
+  });
+  s.emplace_back("icon_delete", [](Window& w, int) {
+    CQXIconView* view = w.iconViewOnLast();
+    if (!view) return -1.0;
+    const int before = w.count();
+    const double ms = timed([&] { QTest::keyClick(view->GetListCtrl()->GetItemView(), Qt::Key_Delete); });
+    check(w.count() == before - 1, "icon delete");
+    w.command(kCmdUndo);
+    idle();
+    return ms;
+  });
+  s.emplace_back("tree_delete", [](Window& w, int) {
+    w.select(w.lastPath());
+    w.treeWidget()->setFocus();
+    idle();
+    const int before = w.count();
+    const double ms = timed([&] { QTest::keyClick(w.treeWidget(), Qt::Key_Delete); });
+    check(w.count() == before - 1, "tree delete");
+    QTest::keyClick(w.treeWidget(), Qt::Key_Z, Qt::ControlModifier);
+    idle();
+    return ms;
+  });
+  s.emplace_back("undo_delete", [](Window& w, int) {
+    w.select(w.lastPath());
+    w.treeWidget()->setFocus();
+    idle();
+    QTest::keyClick(w.treeWidget(), Qt::Key_Delete);
+    idle();
+    const int before = w.count();
+    const double ms = timed([&] { QTest::keyClick(w.treeWidget(), Qt::Key_Z, Qt::ControlModifier); });
+    check(w.count() == before + 1, "undo");
+    return ms;
+  });
+  s.emplace_back("icon_drag_nowhere", [](Window& w, int) {
+    CQXIconView* view = w.iconViewOnLast();
+    if (!view) return -1.0;
+    QWidget* viewport = view->GetListCtrl()->GetItemView()->viewport();
+    const QPoint at = w.lastIconPoint(view);
+    bool dragged = false;
+    SetDoDragDropHandler([&dragged](COleDataSource&, DROPEFFECT, QWidget*) {
+      dragged = true;
+      return DROPEFFECT(DROPEFFECT_NONE);
+    });
+    const double ms = timed([&] {
+      QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+      QTest::mouseMove(viewport, at + QPoint(40, 40));
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + QPoint(40, 40));
+    });
+    SetDoDragDropHandler(nullptr);
+    check(dragged, "drag");
+    return ms;
+  });
+  s.emplace_back("edit_then_click_another", [](Window& w, int) {
+    w.select(w.lastPath());
+    CQXProgramDataPage* page = w.programPage();
+    if (!page) return -1.0;
+    page->GetEditor()->setFocus();
+    QTest::keyClicks(page->GetEditor(), QStringLiteral("1"));
+    const std::string other = w.firstPath();
+    const double ms = timed([&] { w.clickTree(other); });
+    check(w.selected() == other, "edit then click");
+    return ms;
+  });
+  s.emplace_back("save_after_edit", [](Window& w, int) {
+    w.select(w.lastPath());
+    CQXProgramDataPage* page = w.programPage();
+    if (!page) return -1.0;
+    page->GetEditor()->setFocus();
+    QTest::keyClicks(page->GetEditor(), QStringLiteral("2"));
+    const double ms = timed([&] { QTest::keyClick(page->GetEditor(), Qt::Key_S, Qt::ControlModifier); });
+    check(!w.doc()->IsModified(), "save");
+    return ms;
+  });
+  s.emplace_back("rename_then_click_another", [](Window& w, int) {
+    const std::string other = w.firstPath();
+    double ms = -1;
+    for (int k = 0; k < 2; ++k) {
+      w.select(w.lastPath());
+      CQXProgramDataPage* page = w.programPage();
+      if (!page) return -1.0;
+      QLineEdit* name = page->GetNameEdit();
+      name->setFocus();
+      name->selectAll();
+      QTest::keyClicks(name, QString::fromLatin1(k == 0 ? kRenamed : kLastName));
+      const double t = timed([&] { w.clickTree(other); });
+      HTREEITEM folder = w.tree()->FindPath(kFolder);
+      check(folder && folder->child(folder->childCount() - 1)->text(0) == QLatin1String(k == 0 ? kRenamed : kLastName),
+            "rename");
+      if (k == 0) ms = t;
+    }
+    return ms;
+  });
+  s.emplace_back("paste_same_folder", [](Window& w, int) {
+    CQXIconView* view = w.iconViewOnLast();
+    if (!view) return -1.0;
+    QAbstractItemView* list = view->GetListCtrl()->GetItemView();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    idle();
+    const int before = w.count();
+    const double ms = timed([&] { QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier); });
+    check(w.count() >= before && !oui->questions.empty(), "paste");
+    oui->questions.clear();
+    return ms;
+  });
+  s.emplace_back("open_last_selected", [file](Window& w, int) {
+    const std::string last = w.lastPath();
+    w.select(last);
+    w.doc()->OnSaveDocument(file);
+    w.doc()->SetModifiedFlag(FALSE);
+    w.doc()->OnNewDocument();
+    idle();
+    const double ms = timed([&] { w.app.OpenDocumentFile(file); });
+    check(w.selected() == last, "open");
+    return ms;
+  });
+  s.emplace_back("new_program", [](Window& w, int) {
+    CQXIconView* view = w.iconViewOnLast();
+    if (!view) return -1.0;
+    const int before = w.count();
+    const double ms =
+        timed([&] { QTest::keyClick(view->GetListCtrl()->GetItemView(), Qt::Key_F2, Qt::ControlModifier); });
+    check(w.count() == before + 1, "new program");
+    return ms;
+  });
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  tallix::test::isolateProcess();
+  TestEnvironment env{TestEnvironment::WithLanguageLibrary};
+  // Every question gets its first button (Oui, OK).
+  SetMessageBoxHandler([](const MessageBoxRequest& r) {
+    const UINT type = r.type & 0xF;
+    return type == MB_YESNO || type == MB_YESNOCANCEL ? IDYES : IDOK;
+  });
+  // The question over an item of the same name gets Oui.
+  tallix::test::OverwriteClicker clicker;
+  clicker.buttons.assign(1000000, 1);
+  oui = &clicker;
+  RegisterQXMainFrameClasses();
+  RegisterQXPageClasses();
+  RegisterItemClipboardFormats();
+  BuildAppImageLists();
+  CQXDoc::SetSelectionViewFunction(&ShowSelectionView);
+  const std::vector<int> sizes = sizesFrom(argc, argv, {500, 5000, 50000});
+
+  QTemporaryDir dir;
+  std::vector<Result> results;
+  for (size_t si = 0; si < sizes.size(); ++si) {
+    const int n = sizes[si];
+    Window w;
+    // A receive files one more program with a new name each time.
+    int received = 0;
+    CQXDocLinkOperations ops;
+    ops.receiveNP = ops.receiveMCS = [&w, &received](CQXDocServices*, BOOL) {
+      const std::string name = "ZZZZZZX" + std::string(1, char('A' + received++ % 26));
+      return w.receive(name, 40);
+    };
+    w.doc()->SetLinkOperations(ops);
+    for (int i = 0; i < n - 1; ++i) w.receive(fillerName(i), 20 + i % 180);
+    w.receive(kLastName, 60);
+    // Saved under a name, so that Ctrl+S writes it there.
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("folder-%1.qxd").arg(n));
+    w.doc()->OnSaveDocument(file);
+    w.doc()->SetPathName(file, FALSE);
+    w.doc()->SetModifiedFlag(FALSE);
+    idle();
+    const auto list = steps(file);
+    if (results.empty())
+      for (const auto& [name, step] : list) results.push_back({name, {}});
+    for (size_t k = 0; k < list.size(); ++k) {
+      std::vector<double> runs;
+      for (int run = 0; run < 3; ++run) runs.push_back(list[k].second(w, run));
+      results[k].ms.push_back(median(runs));
+      std::fprintf(stderr, "  %d %s: %.0f ms\n", n, list[k].first.c_str(), results[k].ms.back());
+    }
+  }
+
+  double largest = 0, growth = 0;
+  std::string largestStep, growthStep;
+  for (const Result& r : results) {
+    std::printf("step %s:", r.name.c_str());
+    for (size_t i = 0; i < r.ms.size(); ++i) std::printf("%s %.0f", i ? " /" : "", r.ms[i]);
+    std::printf(" ms\n");
+    if (r.ms.back() > largest) largest = r.ms.back(), largestStep = r.name;
+    if (r.ms.size() >= 2) {
+      const double g = r.ms.back() / std::max(r.ms[r.ms.size() - 2], 1.0);
+      if (g > growth) growth = g, growthStep = r.name;
+    }
+  }
+  std::printf("largest T%d: %.0f ms (%s); target 500 ms for select_folder*, 200 ms for the others: %s\n",
+              sizes.back(), largest, largestStep.c_str(), verdict(largest <= 500));
+  std::printf("largest T%d / T%d: %.1f (%s); target about 12: %s\n", sizes.back(),
+              sizes.size() >= 2 ? sizes[sizes.size() - 2] : sizes.back(), growth, growthStep.c_str(),
+              verdict(growth <= 12.5));
+  CQXDoc::SetSelectionViewFunction(nullptr);
+  return 0;
+}
