@@ -167,7 +167,12 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
     if (!images || !image.isValid()) return;
     const QPixmap picture = images->GetImage(image.toInt());
     if (picture.isNull()) return;
-    option->icon = QIcon(picture);
+    // Items share a few pictures: each becomes an icon once, not once per item.
+    if (picture.cacheKey() != iconKey_) {
+      icon_ = QIcon(picture);
+      iconKey_ = picture.cacheKey();
+    }
+    option->icon = icon_;
     option->features |= QStyleOptionViewItem::HasDecoration;
     option->decorationSize = picture.size();
   }
@@ -196,6 +201,8 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
  private:
   CListCtrl* owner_;
   bool report_;
+  mutable QIcon icon_;  // the icon of the picture last drawn or measured
+  mutable qint64 iconKey_ = 0;
 };
 
 const CMessageMap& CListCtrl::messageMap() {
