@@ -25,7 +25,10 @@
 #include <QContextMenuEvent>
 
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,10 @@ constexpr char kListFormatKey[] = "List Format";
 constexpr char kColumn1Key[] = "LV Col1 Width";
 constexpr char kColumn2Key[] = "LV Col2 Width";
 
+// Past this many entries gone or new, a whole refill costs less than
+// changing the rows one by one (each change lays out every row again).
+constexpr size_t kMaxEntryChanges = 16;
+
 // The format of the run; -1 until it was read.
 int g_listFormat = -1;
 
@@ -65,6 +72,7 @@ int formatToStored(int format) {
 // What each entry carries; freed when the list deletes the entry.
 struct CQXIconView::EntryRecord {
   int size = 16;
+  HTREEITEM node = nullptr;  // the tree's entry it was made from; only compared
   std::string path;
   std::string description;  // the calculator's bytes the entry shows
   int kind = 0;  // 1 folder, 0 item
@@ -99,7 +107,8 @@ const CMessageMap& CQXIconView::messageMap() {
           .updateUI(kCmdUndo, &CQXIconView::OnUpdateEditUndo)
           .notify(LVN_BEGINDRAG, kListId, &CQXIconView::OnBeginDrag)
           .notify(NM_DBLCLK, kListId, &CQXIconView::OnDoubleClick)
-          .notify(LVN_DELETEITEM, kListId, &CQXIconView::OnDeleteItem);
+          .notify(LVN_DELETEITEM, kListId, &CQXIconView::OnDeleteItem)
+          .notify(LVN_GETDISPINFO, kListId, &CQXIconView::OnGetDispInfo);
   return map;
 }
 
@@ -218,7 +227,8 @@ void CQXIconView::OnViewDetails() {
     using tallix::settings::kSettings;
     list_->InsertColumn(0, CLanguageLibrary::LoadString(10200), LVCFMT_LEFT, AppGetProfileInt(kSettings, kColumn1Key, 100));
     list_->InsertColumn(1, CLanguageLibrary::LoadString(10205), LVCFMT_LEFT, AppGetProfileInt(kSettings, kColumn2Key, 200));
-    Refill();
+    // A view being made is filled once, by whoever shows it.
+    if (list_->GetItemCount() > 0) Refill();
   }
 }
 
@@ -267,6 +277,41 @@ QString CQXIconView::detailText(const std::string& path) const {
   return CLanguageLibrary::LoadString(10262);
 }
 
+std::string CQXIconView::caretPath(CQXTreeView* tree) {
+  TreeSelectionInfo selection;
+  return tree && tree->GetSelection(&selection) ? std::string(selection.path) : std::string();
+}
+
+CQXIconView::EntryRecord* CQXIconView::makeRecord(CQXTreeView* tree, HTREEITEM child, const std::string& folder) {
+  TreeItemInfo info;
+  info.mask = TreeItemInfo::kName | TreeItemInfo::kDescription;
+  tree->GetItemInfo(child, &info);
+  auto* record = new (std::nothrow) EntryRecord;
+  if (!record) return nullptr;
+  record->node = child;
+  // The child's path as the tree would spell it, from its folder's.
+  record->path = folder + '\\' + info.name;
+  if (record->path.size() >= sizeof info.path) record->path.resize(sizeof info.path - 1);
+  record->description.assign(info.description, strnlen(info.description, sizeof info.description));
+  record->kind = info.kind;
+  record->itemData = info.itemData;
+  return record;
+}
+
+int CQXIconView::insertEntry(int index, EntryRecord* record) {
+  if (!record) return -1;
+  const int row = list_->InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, index, CalcPlainText(record->description), 0,
+                                    0, record->kind == 1 ? 2 : 4, reinterpret_cast<LPARAM>(record));
+  if (row < 0) {
+    delete record;
+    return -1;
+  }
+  // The details are read from the item when the row shows, also in details
+  // shown again after entries came among icons.
+  if (list_->GetColumnCount() > 1) list_->SetItemTextCallback(row, 1);
+  return row;
+}
+
 BOOL CQXIconView::Refill() {
   if (!list_) return FALSE;
   list_->DeleteAllItems();
@@ -274,29 +319,72 @@ BOOL CQXIconView::Refill() {
   CQXTreeView* tree = GetTreeView();
   HTREEITEM child = nullptr;
   if (!tree || !tree->GetFirstChild(&child)) return TRUE;
-  const bool details = (list_->GetStyle() & LVS_TYPEMASK) == LVS_REPORT;
+  const std::string folder = caretPath(tree);
   int index = 0;
   do {
-    TreeItemInfo info;
-    info.mask = TreeItemInfo::kName | TreeItemInfo::kPath | TreeItemInfo::kDescription;
-    tree->GetItemInfo(child, &info);
-    auto* record = new (std::nothrow) EntryRecord;
-    if (!record) return FALSE;
-    record->path = info.path;
-    record->description.assign(info.description, strnlen(info.description, sizeof info.description));
-    record->kind = info.kind;
-    record->itemData = info.itemData;
-    const int row = list_->InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, index, CalcPlainText(record->description),
-                                      0, 0, info.kind == 1 ? 2 : 4, reinterpret_cast<LPARAM>(record));
-    if (row < 0) {
-      delete record;
-      return FALSE;
-    }
-    if (details) list_->SetItemText(row, 1, detailText(record->path));
+    if (insertEntry(index, makeRecord(tree, child, folder)) < 0) return FALSE;
     ++index;
   } while (tree->GetNextSibling(&child));
   if (list_->GetItemCount() > 0) list_->SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
   return TRUE;
+}
+
+BOOL CQXIconView::syncEntries() {
+  if (!list_) return FALSE;
+  CQXTreeView* tree = GetTreeView();
+  HTREEITEM child = nullptr;
+  if (!tree || !tree->GetFirstChild(&child)) return Refill();
+  const std::string folder = caretPath(tree);
+  std::vector<std::unique_ptr<EntryRecord>> children;
+  do {
+    children.emplace_back(makeRecord(tree, child, folder));
+    if (!children.back()) return Refill();
+  } while (tree->GetNextSibling(&child));
+
+  // A row stays when it was made from the same entry, which still reads the
+  // same, in the same order among the rows that stay.
+  std::unordered_map<HTREEITEM, size_t> position;
+  position.reserve(children.size());
+  for (size_t k = 0; k < children.size(); ++k) position.emplace(children[k]->node, k);
+  std::vector<bool> kept(children.size(), false);
+  std::vector<int> gone;
+  size_t next = 0;  // children before it are behind the last kept row
+  const int rows = list_->GetItemCount();
+  for (int row = 0; row < rows; ++row) {
+    const EntryRecord* record = recordAt(row);
+    const auto at = record ? position.find(record->node) : position.end();
+    const EntryRecord* now = at != position.end() ? children[at->second].get() : nullptr;
+    if (now && at->second >= next && now->path == record->path && now->description == record->description &&
+        now->kind == record->kind && now->itemData == record->itemData) {
+      kept[at->second] = true;
+      next = at->second + 1;
+    } else {
+      gone.push_back(row);
+    }
+  }
+  const size_t added = children.size() - (size_t(rows) - gone.size());
+  if (gone.size() + added > kMaxEntryChanges) return Refill();
+
+  setDropHilite(-1);
+  for (auto row = gone.rbegin(); row != gone.rend(); ++row) list_->DeleteItem(*row);
+  const bool details = list_->GetColumnCount() > 1;
+  int row = 0;
+  for (size_t k = 0; k < children.size(); ++k, ++row) {
+    if (kept[k]) {
+      // The item's data may have changed under its entry.
+      if (details) list_->SetItemTextCallback(row, 1);
+    } else if (insertEntry(row, children[k].release()) < 0) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+void CQXIconView::OnGetDispInfo(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+  if (const auto* record = reinterpret_cast<const EntryRecord*>(info->lParam); record && info->iSubItem == 1)
+    info->text = detailText(record->path);
 }
 
 BOOL CQXIconView::UpdateEntry(int index) {
@@ -354,7 +442,10 @@ void CQXIconView::RemoveEntryByPath(const char* path) {
 void CQXIconView::refillAndSelect(int index) {
   if (!list_) return;
   list_->SetRedraw(FALSE);
-  Refill();
+  syncEntries();
+  // As a refill leaves them: nothing selected, the first entry focused.
+  list_->SetItemState(-1, 0, LVIS_SELECTED);
+  if (list_->GetItemCount() > 0) list_->SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
   list_->SetRedraw(TRUE);
   if (index >= 0 && index < list_->GetItemCount()) {
     list_->SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -374,7 +465,7 @@ void CQXIconView::OnUpdate(CView* sender, LPARAM hint, QObject* hintObject) {
       return;
     }
   } else if (hint == 2) {
-    Refill();
+    refillAndSelect(-1);
   }
   CQXContentsView::OnUpdate(sender, hint, hintObject);
 }

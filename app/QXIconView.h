@@ -18,12 +18,14 @@
 #include "app/QXContentsView.h"
 #include "classlib/OrvoListCtrl.h"
 #include "platform/OleDropTarget.h"
+#include "platform/TreeCtrl.h"
 
 #include <QPointer>
 
 #include <string>
 
 class CQXDoc;
+class CQXTreeView;
 class QContextMenuEvent;
 
 class CQXIconView : public CQXContentsView, public CQXSelectedInfoSource {
@@ -93,6 +95,7 @@ class CQXIconView : public CQXContentsView, public CQXSelectedInfoSource {
   void OnBeginDrag(NMHDR* header, LRESULT* result);
   void OnDoubleClick(NMHDR* header, LRESULT* result);
   void OnDeleteItem(NMHDR* header, LRESULT* result);
+  void OnGetDispInfo(NMHDR* header, LRESULT* result);
 
  private:
   struct EntryRecord;
@@ -110,7 +113,19 @@ class CQXIconView : public CQXContentsView, public CQXSelectedInfoSource {
   QString detailText(const std::string& path) const;
   void applyFormat(int format);
   void saveColumnWidths();
-  // Refills with redraw off, then selects and focuses `index` again.
+  // The caret folder's path, whose children's paths the entries' are.
+  static std::string caretPath(CQXTreeView* tree);
+  // A new record of the tree's `child` of `folder`; null without memory.
+  static EntryRecord* makeRecord(CQXTreeView* tree, HTREEITEM child, const std::string& folder);
+  // Inserts the entry of `record` (owned from then on, also on failure) at
+  // `index`; its row, -1 on failure.
+  int insertEntry(int index, EntryRecord* record);
+  // The entries made what a refill would make them, keeping the rows of
+  // children that are still the same: only rows of children gone or new
+  // change (a refill when many do). The selection is left as it was.
+  BOOL syncEntries();
+  // The entries brought up to date with redraw off, the selection and focus
+  // as a refill leaves them, then `index` selected and focused.
   void refillAndSelect(int index);
   void setDropHilite(int index);
   void endDragFeedback();

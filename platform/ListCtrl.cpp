@@ -1,13 +1,16 @@
 #include "platform/ListCtrl.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -22,7 +25,13 @@
 
 namespace {
 
-enum : int { kDataRole = Qt::UserRole, kImageRole = Qt::UserRole + 1, kStateRole = Qt::UserRole + 2 };
+enum : int {
+  kDataRole = Qt::UserRole,
+  kImageRole = Qt::UserRole + 1,
+  kStateRole = Qt::UserRole + 2,
+  kCallbackRole = Qt::UserRole + 3,  // the text is still to be asked of the parent
+  kSizeRole = Qt::UserRole + 4,      // the item's measured size in the icon view
+};
 
 Qt::Alignment alignmentOf(int format) {
   switch (format & 3) {
@@ -36,6 +45,32 @@ Qt::Alignment alignmentOf(int format) {
 }
 
 }  // namespace
+
+// The items' model; a cell whose text is a callback asks the list for it
+// the first time its text is wanted.
+class CListCtrl::Model : public QStandardItemModel {
+ public:
+  explicit Model(CListCtrl* owner) : QStandardItemModel(0, 1, owner), owner_(owner) {}
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.isValid())
+      if (QStandardItem* cell = itemFromIndex(index); cell && cell->data(kCallbackRole).isValid())
+        owner_->fetchText(cell);
+    return QStandardItemModel::data(index, role);
+  }
+  // A new text or image is measured again.
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != kSizeRole && role != kStateRole && role != kDataRole && index.isValid())
+      if (QStandardItem* cell = itemFromIndex(index); cell && cell->data(kSizeRole).isValid()) {
+        const QSignalBlocker quiet(this);
+        cell->setData(QVariant(), kSizeRole);
+      }
+    return QStandardItemModel::setData(index, value, role);
+  }
+
+ private:
+  CListCtrl* owner_;
+};
 
 // Either view of the list: mouse input becomes the list's notifications,
 // and every paint starts with the list's erase step.
@@ -88,6 +123,10 @@ class CListCtrl::View : public Base {
     nm.ptAction = event->position().toPoint();
     owner_->SendNotify(&nm.hdr, NM_DBLCLK);
   }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) owner_->forgetItemSizes();
+    Base::changeEvent(event);
+  }
   void paintEvent(QPaintEvent* event) override {
     {
       QPainter painter(Base::viewport());
@@ -128,9 +167,26 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
     if (!images || !image.isValid()) return;
     const QPixmap picture = images->GetImage(image.toInt());
     if (picture.isNull()) return;
-    option->icon = QIcon(picture);
+    // Items share a few pictures: each becomes an icon once, not once per item.
+    if (picture.cacheKey() != iconKey_) {
+      icon_ = QIcon(picture);
+      iconKey_ = picture.cacheKey();
+    }
+    option->icon = icon_;
     option->features |= QStyleOptionViewItem::HasDecoration;
     option->decorationSize = picture.size();
+  }
+  // The icon view lays every item out again after each insert or removal;
+  // each item is measured once, until its text, its image or the view's
+  // way of showing items changes.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStandardItem* cell = report_ ? nullptr : owner_->model_->itemFromIndex(index);
+    if (!cell) return QStyledItemDelegate::sizeHint(option, index);
+    if (const QVariant kept = cell->data(kSizeRole); kept.isValid()) return kept.toSize();
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QSignalBlocker quiet(owner_->model_);
+    cell->setData(size, kSizeRole);
+    return size;
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
@@ -145,6 +201,8 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
  private:
   CListCtrl* owner_;
   bool report_;
+  mutable QIcon icon_;  // the icon of the picture last drawn or measured
+  mutable qint64 iconKey_ = 0;
 };
 
 const CMessageMap& CListCtrl::messageMap() {
@@ -152,7 +210,7 @@ const CMessageMap& CListCtrl::messageMap() {
   return map;
 }
 
-CListCtrl::CListCtrl(QWidget* parent) : CWnd(parent), model_(new QStandardItemModel(0, 1, this)) {
+CListCtrl::CListCtrl(QWidget* parent) : CWnd(parent), model_(new Model(this)) {
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   auto* icons = new View<QListView>(this);
@@ -215,7 +273,14 @@ void CListCtrl::GetClientRect(QRect* rect) const {
 
 void CListCtrl::OnStyleChanged(DWORD, DWORD) { applyMode(); }
 
+void CListCtrl::forgetItemSizes() {
+  const QSignalBlocker quiet(model_);
+  for (int row = 0; row < model_->rowCount(); ++row)
+    if (QStandardItem* cell = model_->item(row, 0)) cell->setData(QVariant(), kSizeRole);
+}
+
 void CListCtrl::applyMode() {
+  forgetItemSizes();
   const DWORD style = GetStyle();
   const DWORD mode = style & LVS_TYPEMASK;
   const auto selection =
@@ -370,7 +435,51 @@ QString CListCtrl::GetItemText(int item, int subItem) const {
 
 BOOL CListCtrl::SetItemText(int item, int subItem, const QString& text) {
   if (!validItem(item) || subItem < 0 || subItem >= modelColumns()) return FALSE;
+  if (QStandardItem* cell = model_->item(item, subItem); cell && cell->data(kCallbackRole).isValid()) {
+    const QSignalBlocker quiet(model_);
+    cell->setData(QVariant(), kCallbackRole);
+  }
   return model_->setData(model_->index(item, subItem), text, Qt::DisplayRole);
+}
+
+BOOL CListCtrl::SetItemTextCallback(int item, int subItem) {
+  if (!validItem(item) || subItem < 0 || subItem >= modelColumns()) return FALSE;
+  QStandardItem* cell = model_->item(item, subItem);
+  if (!cell) return FALSE;
+  // The views hear of it only when a text they may show goes (a new item's
+  // cell has none): a list being filled stays quiet.
+  const bool hadText = cell->data(Qt::DisplayRole).isValid();
+  {
+    const QSignalBlocker quiet(model_);
+    cell->setData(true, kCallbackRole);
+    cell->setData(QVariant(), Qt::DisplayRole);
+  }
+  if (hadText) {
+    const QModelIndex index = model_->indexFromItem(cell);
+    emit model_->dataChanged(index, index, {Qt::DisplayRole});
+  }
+  return TRUE;
+}
+
+// The text is kept as the cell's own without telling the views: they are
+// asking for it now.
+void CListCtrl::fetchText(QStandardItem* cell) {
+  const QPersistentModelIndex index = model_->indexFromItem(cell);
+  NMLVDISPINFO nm;
+  nm.iItem = index.row();
+  nm.iSubItem = index.column();
+  nm.lParam = LPARAM(GetItemData(nm.iItem));
+  {
+    const QSignalBlocker quiet(model_);
+    cell->setData(QVariant(), kCallbackRole);
+  }
+  SendNotify(&nm.hdr, LVN_GETDISPINFO);
+  // The parent may have set the text, or deleted the item, meanwhile.
+  if (!index.isValid()) return;
+  cell = model_->itemFromIndex(index);
+  if (!cell || cell->data(Qt::DisplayRole).isValid()) return;
+  const QSignalBlocker quiet(model_);
+  cell->setData(nm.text, Qt::DisplayRole);
 }
 
 DWORD_PTR CListCtrl::GetItemData(int item) const {
@@ -404,7 +513,13 @@ UINT CListCtrl::GetItemState(int item, UINT mask) const {
 
 BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
   if (item == -1) {
-    for (int i = 0; i < GetItemCount(); ++i) SetItemState(i, state, mask);
+    // Nothing selected is one step for the selection model, whatever the count.
+    if ((mask & LVIS_SELECTED) && !(state & LVIS_SELECTED)) {
+      iconView_->selectionModel()->clearSelection();
+      mask &= ~LVIS_SELECTED;
+    }
+    if (mask)
+      for (int i = 0; i < GetItemCount(); ++i) SetItemState(i, state, mask);
     return TRUE;
   }
   if (!validItem(item)) return FALSE;
@@ -441,14 +556,27 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
 
 UINT CListCtrl::GetSelectedCount() const { return UINT(iconView_->selectionModel()->selectedRows(0).size()); }
 
+// Answered from the selection model: its ranges and current index, never
+// row by row, so a list of any length answers at once.
 int CListCtrl::GetNextItem(int start, UINT flags) const {
-  for (int i = std::max(start + 1, 0); i < GetItemCount(); ++i) {
-    const UINT state = GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED);
-    if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) continue;
-    if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED)) continue;
-    return i;
+  const int from = std::max(start + 1, 0);
+  if (from >= GetItemCount()) return -1;
+  if (!(flags & (LVNI_SELECTED | LVNI_FOCUSED))) return from;
+  QItemSelectionModel* selection = iconView_->selectionModel();
+  if (flags & LVNI_FOCUSED) {
+    const QModelIndex current = selection->currentIndex();
+    if (!current.isValid() || current.row() < from) return -1;
+    if ((flags & LVNI_SELECTED) && !(GetItemState(current.row(), LVIS_SELECTED) & LVIS_SELECTED)) return -1;
+    return current.row();
   }
-  return -1;
+  // An item counts as selected by its item column, as GetItemState has it.
+  int first = -1;
+  for (const QItemSelectionRange& range : selection->selection()) {
+    if (!range.isValid() || range.parent().isValid() || range.left() > 0 || range.right() < 0) continue;
+    const int row = std::max(range.top(), from);
+    if (row <= range.bottom() && (first < 0 || row < first)) first = row;
+  }
+  return first;
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int which) {

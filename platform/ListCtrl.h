@@ -25,7 +25,8 @@
 // - Notifications to the parent: LVN_BEGINDRAG when the left button drags
 //   an item, LVN_DELETEITEM for every item removed (also when the window is
 //   destroyed), LVN_COLUMNCLICK, NM_DBLCLK (NMITEMACTIVATE, iItem -1 off
-//   the items).
+//   the items), LVN_GETDISPINFO (NMLVDISPINFO) for the text of a cell set
+//   as a callback, the first time it is drawn or read.
 // - OnEraseBkgnd runs in every paint of the view before the items are drawn.
 #pragma once
 
@@ -44,6 +45,7 @@ class QAbstractItemView;
 class QHeaderView;
 class QListView;
 class QStackedLayout;
+class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 
@@ -69,7 +71,7 @@ enum : int { LVSIL_NORMAL = 0, LVSIL_SMALL = 1 };
 enum : UINT { LVIR_BOUNDS = 0, LVIR_ICON = 1, LVIR_LABEL = 2, LVIR_SELECTBOUNDS = 3 };
 enum : UINT { LVHT_NOWHERE = 0x0001, LVHT_ONITEMICON = 0x0002, LVHT_ONITEMLABEL = 0x0004, LVHT_ONITEM = 0x000E };
 enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
-enum : int { LVN_DELETEITEM = -103, LVN_COLUMNCLICK = -108, LVN_BEGINDRAG = -109 };
+enum : int { LVN_DELETEITEM = -103, LVN_COLUMNCLICK = -108, LVN_BEGINDRAG = -109, LVN_GETDISPINFO = -150 };
 
 struct NMLISTVIEW {
   NMHDR hdr;
@@ -80,6 +82,15 @@ struct NMLISTVIEW {
   UINT uChanged = 0;
   QPoint ptAction;  // client coordinates
   LPARAM lParam = 0;
+};
+
+// The parent fills `text`, which the cell keeps from then on.
+struct NMLVDISPINFO {
+  NMHDR hdr;
+  int iItem = -1;
+  int iSubItem = 0;
+  LPARAM lParam = 0;
+  QString text;
 };
 
 struct NMITEMACTIVATE {
@@ -138,6 +149,10 @@ class CListCtrl : public CWnd {
   BOOL DeleteAllItems();
   QString GetItemText(int item, int subItem) const;
   BOOL SetItemText(int item, int subItem, const QString& text);
+  // The cell's text is asked of the parent by LVN_GETDISPINFO the first time
+  // it is drawn or read (GetItemText), and kept; a list of many items asks
+  // only for the texts that show.
+  BOOL SetItemTextCallback(int item, int subItem);
   DWORD_PTR GetItemData(int item) const;
   BOOL SetItemData(int item, DWORD_PTR data);
   int GetItemImage(int item) const;
@@ -176,14 +191,19 @@ class CListCtrl : public CWnd {
   template <class Base>
   class View;
   class Delegate;
+  class Model;
   template <class Base>
   friend class View;
   friend class Delegate;
+  friend class Model;
 
   bool validItem(int item) const { return item >= 0 && item < GetItemCount(); }
   int modelColumns() const;
   void applyMode();
   void notifyDelete(int item);
+  void fetchText(QStandardItem* cell);
+  // The icon view measures every item again.
+  void forgetItemSizes();
   void adoptModelColumns();
 
   QStandardItemModel* model_;

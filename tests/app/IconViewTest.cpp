@@ -190,3 +190,141 @@ TEST_F(IconView, ANameShowsAsTheCalculatorShowsItAndKeepsItsBytes) {
   ASSERT_TRUE(view->GetSelectedInfo(&info));
   EXPECT_STREQ(info.description, "A\x99\xCE");
 }
+
+namespace {
+
+// Each entry as the list shows it, read cell by cell: name, details, image,
+// and whether it is selected and focused.
+std::vector<QString> shownEntries(COrvoListCtrl* list) {
+  std::vector<QString> rows;
+  for (int i = 0; i < list->GetItemCount(); ++i)
+    rows.push_back(QStringLiteral("%1|%2|%3|%4")
+                       .arg(list->GetItemText(i, 0), list->GetItemText(i, 1))
+                       .arg(list->GetItemImage(i))
+                       .arg(list->GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED)));
+  return rows;
+}
+
+// What a refill of the view shows, with `selected` selected as the command
+// that refilled would have left it.
+std::vector<QString> refilledEntries(CQXIconView* view, int selected) {
+  COrvoListCtrl* list = view->GetListCtrl();
+  view->Refill();
+  if (selected >= 0) list->SetItemState(selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  return shownEntries(list);
+}
+
+// The details of the program named `name`, as its item tells them.
+QString programDetails(ItemWindow& w, const QString& name) {
+  std::vector<std::unique_ptr<CQXDocEntry>> entries;
+  w.doc->LoadItemsAt("\\Calculator\\Program", &entries);
+  for (const auto& entry : entries) {
+    char shown[64] = "", text[256] = "";
+    CQXDetailTextRecord detail;
+    detail.mask = 1;
+    detail.buffer = text;
+    detail.size = sizeof text;
+    if (!entry || !entry->GetItem()) continue;
+    entry->GetItem()->GetDisplayName(shown, sizeof shown);
+    if (name == QLatin1String(shown) && entry->GetItem()->GetDetailText(&detail)) return QString::fromLatin1(text);
+  }
+  return QStringLiteral("?");
+}
+
+}  // namespace
+
+// A delete, a paste and a drag dropped nowhere on an entry in the middle of
+// the folder leave the entries, each with its own details, and the selection
+// as a refill of the view would show them.
+TEST_F(IconView, DeletingPastingAndDraggingInTheMiddleLeaveWhatARefillShows) {
+  for (int i = 0; i < 6; ++i) w.file(ItemWindow::program(std::string(1, char('A' + i)).c_str(), 10 * (i + 1)));
+  CQXIconView* view = w.showFolder("\\Calculator\\Program");
+  ASSERT_TRUE(view);
+  w.frame->SendMessage(WM_COMMAND, 22405);
+  COrvoListCtrl* list = view->GetListCtrl();
+  ASSERT_EQ(list->GetItemCount(), 6);
+  const auto click = [&](int index) {
+    list->EnsureVisible(index, FALSE);
+    QTest::mouseClick(listViewport(view), Qt::LeftButton, {}, entryPoint(view, index));
+  };
+  const auto expectAsRefilled = [&](int selected, const char* step) {
+    const std::vector<QString> now = shownEntries(list);
+    for (int i = 0; i < list->GetItemCount(); ++i)
+      EXPECT_EQ(list->GetItemText(i, 1), programDetails(w, list->GetItemText(i, 0))) << step << " " << i;
+    EXPECT_EQ(now, refilledEntries(view, selected)) << step;
+  };
+
+  click(1);
+  TreeItemInfo info;
+  info.mask = TreeItemInfo::kPath | TreeItemInfo::kDescription;
+  ASSERT_TRUE(view->GetSelectedInfo(&info));
+  ASSERT_STREQ(info.description, "B");
+  ASSERT_TRUE(w.doc->CopyItemToClipboard(info.path, info.itemData));
+  QTest::keyClick(list->GetItemView(), Qt::Key_Delete);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(list->GetItemCount(), 5);
+  expectAsRefilled(-1, "delete");
+
+  // B comes back between A and C, then again over itself.
+  OverwriteClicker clicker;
+  clicker.buttons = {1};
+  click(2);
+  view->OnEditPaste();
+  ASSERT_EQ(list->GetItemCount(), 6);
+  EXPECT_EQ(list->GetItemText(1, 0), QStringLiteral("B"));
+  expectAsRefilled(2, "paste");
+  click(3);
+  view->OnEditPaste();
+  EXPECT_EQ(clicker.questions.size(), 1u);
+  expectAsRefilled(3, "paste over");
+
+  click(4);
+  const std::vector<QString> before = shownEntries(list);
+  const DoDragDropHandler old =
+      SetDoDragDropHandler([](COleDataSource&, DROPEFFECT, QWidget*) { return DROPEFFECT_NONE; });
+  const QPoint start = entryPoint(view, 4);
+  QTest::mousePress(listViewport(view), Qt::LeftButton, {}, start);
+  QTest::mouseMove(listViewport(view), start + QPoint(30, 0));
+  QTest::mouseRelease(listViewport(view), Qt::LeftButton, {}, start + QPoint(30, 0));
+  SetDoDragDropHandler(old);
+  EXPECT_EQ(shownEntries(list), before);
+  expectAsRefilled(4, "drag");
+}
+
+// The slot stays with its entry, whose details say it has no data any more.
+TEST_F(IconView, ADefaultSlotDeletedInDetailsShowsNoDetails) {
+  w.file(ItemWindow::matrix('A', 2), "\\Calculator\\Matrix\\MatA");
+  CQXIconView* view = w.showFolder("\\Calculator\\Matrix");
+  ASSERT_TRUE(view);
+  w.frame->SendMessage(WM_COMMAND, 22405);
+  COrvoListCtrl* list = view->GetListCtrl();
+  ASSERT_FALSE(list->GetItemText(0, 1).isEmpty());
+  QTest::mouseClick(listViewport(view), Qt::LeftButton, {}, entryPoint(view, 0));
+  QTest::keyClick(list->GetItemView(), Qt::Key_Delete);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.matrixRows("\\Calculator\\Matrix\\MatA"), 0);
+  EXPECT_TRUE(list->GetItemText(0, 1).isEmpty());
+  EXPECT_EQ(list->GetItemState(0, LVIS_SELECTED), UINT(LVIS_SELECTED));
+}
+
+// Entries made while icons show have their details when details come back.
+TEST_F(IconView, DetailsShownAgainAfterAPasteAmongIconsAreEveryEntrys) {
+  for (int i = 0; i < 3; ++i) w.file(ItemWindow::program(std::string(1, char('A' + i)).c_str(), 10 * (i + 1)));
+  CQXIconView* view = w.showFolder("\\Calculator\\Program");
+  ASSERT_TRUE(view);
+  COrvoListCtrl* list = view->GetListCtrl();
+  w.frame->SendMessage(WM_COMMAND, 22405);
+  w.frame->SendMessage(WM_COMMAND, 22403);
+  QTest::mouseClick(listViewport(view), Qt::LeftButton, {}, entryPoint(view, 0));
+  TreeItemInfo info;
+  info.mask = TreeItemInfo::kPath;
+  ASSERT_TRUE(view->GetSelectedInfo(&info));
+  ASSERT_TRUE(w.doc->CopyItemToClipboard(info.path, info.itemData));
+  QTest::keyClick(list->GetItemView(), Qt::Key_Delete);
+  QCoreApplication::processEvents();
+  QTest::mouseClick(listViewport(view), Qt::LeftButton, {}, entryPoint(view, 0));
+  view->OnEditPaste();
+  w.frame->SendMessage(WM_COMMAND, 22405);
+  ASSERT_EQ(list->GetItemCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(list->GetItemText(i, 1), programDetails(w, list->GetItemText(i, 0))) << i;
+}

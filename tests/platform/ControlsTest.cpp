@@ -286,6 +286,117 @@ TEST(ListCtrl, ItemsReportTheirDeletionAndDoubleClicks) {
   EXPECT_EQ(owner.deleted, (std::vector<LPARAM>{11, 10, 12}));
 }
 
+// A list with a second column shown as icons: a click selects only the
+// item's cell, and the selected and focused items still follow every click
+// and key, there and in the report view.
+TEST(ListCtrl, TheSelectedItemFollowsClicksAndKeysInEitherView) {
+  CWnd owner;
+  owner.resize(300, 200);
+  auto* list = new CListCtrl;
+  ASSERT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_SINGLESEL, QRect(0, 0, 300, 200), &owner, 2));
+  list->InsertColumn(0, "Nom", LVCFMT_LEFT, 100);
+  list->InsertColumn(1, "Détails", LVCFMT_LEFT, 100);
+  for (int i = 0; i < 12; ++i) list->InsertItem(i, QString("e%1").arg(i));
+  owner.show();
+  QApplication::setActiveWindow(&owner);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  const auto click = [&](int item) {
+    QRect r;
+    ASSERT_TRUE(list->GetItemRect(item, &r, LVIR_BOUNDS));
+    QTest::mouseClick(list->GetItemView()->viewport(), Qt::LeftButton, {}, r.center());
+  };
+  const auto selected = [&] { return list->GetNextItem(-1, LVNI_SELECTED); };
+  EXPECT_EQ(selected(), -1);
+  click(3);
+  EXPECT_EQ(selected(), 3);
+  EXPECT_EQ(list->GetNextItem(2, LVNI_SELECTED), 3);
+  EXPECT_EQ(list->GetNextItem(3, LVNI_SELECTED), -1);
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED | LVNI_SELECTED), 3);
+  QTest::keyClick(list->GetItemView(), Qt::Key_Right);
+  EXPECT_EQ(selected(), 4);
+  list->ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+  QTest::keyClick(list->GetItemView(), Qt::Key_Down);
+  EXPECT_EQ(selected(), 5);
+  click(1);
+  EXPECT_EQ(selected(), 1);
+  list->SetItemState(-1, 0, LVIS_SELECTED);
+  EXPECT_EQ(selected(), -1);
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), 1);
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED | LVNI_SELECTED), -1);
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_ALL), 0);
+}
+
+// Icons are laid out by their measured sizes, which follow a new text, a
+// new image and the other icon format.
+TEST(ListCtrl, AnItemIsMeasuredAgainWhenItsTextOrFormatChanges) {
+  CWnd owner;
+  owner.resize(400, 300);
+  auto* list = new CListCtrl;
+  ASSERT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_SMALLICON, QRect(0, 0, 400, 300), &owner, 2));
+  // A label that large icons wrap under the icon.
+  const QString label = "mm mm mm mm mm mm mm mm";
+  for (int i = 0; i < 3; ++i) list->InsertItem(i, label);
+  owner.show();
+  const auto size = [&](int item) {
+    QRect r;
+    EXPECT_TRUE(list->GetItemRect(item, &r, LVIR_BOUNDS));
+    return r.size();
+  };
+  const QSize small = size(1);
+  list->ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+  list->InsertItem(3, label);  // measured afresh
+  EXPECT_EQ(size(1), size(3));
+  EXPECT_NE(size(1), small);
+  const int narrow = size(1).width();
+  list->SetItemText(1, 0, "m");
+  EXPECT_LT(size(1).width(), narrow);
+  EXPECT_EQ(size(0).width(), narrow);
+  owner.DestroyWindow();
+}
+
+// A callback text is asked of the parent for the rows drawn or read, once,
+// and kept until the cell is set again.
+TEST(ListCtrl, ACallbackTextIsAskedForWhenItShowsAndKept) {
+  struct Owner : CWnd {
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT*) override {
+      auto* nm = reinterpret_cast<NMLVDISPINFO*>(lParam);
+      if (nm->hdr.code != LVN_GETDISPINFO) return TRUE;
+      ++asked[nm->iItem];
+      nm->text = QString("detail %1").arg(nm->lParam);
+      return TRUE;
+    }
+    std::map<int, int> asked;
+  } owner;
+  owner.resize(300, 200);
+  auto* list = new CListCtrl;
+  ASSERT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, QRect(0, 0, 300, 200), &owner, 2));
+  list->InsertColumn(0, "Nom", LVCFMT_LEFT, 100);
+  list->InsertColumn(1, "Détails", LVCFMT_LEFT, 150);
+  for (int i = 0; i < 200; ++i) {
+    list->InsertItem(LVIF_TEXT | LVIF_PARAM, i, QString("e%1").arg(i), 0, 0, -1, 1000 + i);
+    list->SetItemTextCallback(i, 1);
+  }
+  owner.show();
+  list->GetItemView()->viewport()->repaint();
+  ASSERT_EQ(owner.asked.count(0), 1u);
+  EXPECT_LT(owner.asked.size(), 50u);
+  EXPECT_EQ(owner.asked.count(150), 0u);
+
+  list->DeleteItem(0);  // the rows below move up with their own texts
+  EXPECT_EQ(list->GetItemText(149, 1), "detail 1150");
+  EXPECT_EQ(list->GetItemText(149, 1), "detail 1150");
+  EXPECT_EQ(owner.asked[149], 1);
+  list->SetItemText(149, 1, "own");
+  list->SetItemText(148, 1, "");
+  EXPECT_EQ(list->GetItemText(149, 1), "own");
+  EXPECT_EQ(list->GetItemText(148, 1), "");
+  EXPECT_EQ(owner.asked.count(148), 0u);
+  list->SetItemTextCallback(149, 1);
+  EXPECT_EQ(list->GetItemText(149, 1), "detail 1150");
+  EXPECT_EQ(owner.asked[149], 2);
+  owner.DestroyWindow();
+}
+
 namespace {
 
 // A scrolling view that records its scroll codes and draws a mark.
