@@ -13,6 +13,9 @@
 // the second size to the largest. What a step needs before it (selecting
 // the item, opening its page) is done untimed; a step that changes the
 // document is undone, untimed, where the next run needs it as it was.
+//
+// FOLDER_BENCH_STEP=NAME in the environment runs that step alone (each
+// step does its own preparation), e.g. to profile it.
 #include "app/AppServices.h"
 #include "app/DocManagerEx.h"
 #include "app/ItemClipboardFormats.h"
@@ -47,6 +50,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -423,7 +427,9 @@ int main(int argc, char** argv) {
     w.doc()->SetPathName(file, FALSE);
     w.doc()->SetModifiedFlag(FALSE);
     idle();
-    const auto list = steps(file);
+    auto list = steps(file);
+    if (const char* only = std::getenv("FOLDER_BENCH_STEP"); only && *only)
+      std::erase_if(list, [only](const auto& step) { return step.first != only; });
     if (results.empty())
       for (const auto& [name, step] : list) results.push_back({name, {}});
     for (size_t k = 0; k < list.size(); ++k) {
