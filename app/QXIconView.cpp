@@ -323,9 +323,11 @@ BOOL CQXIconView::Refill() {
   int index = 0;
   do {
     if (insertEntry(index, makeRecord(tree, child, folder)) < 0) return FALSE;
+    // The first entry is focused while it is alone: focusing it makes the
+    // view lay out its rows now, which it does again once it has its size.
+    if (index == 0) list_->SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
     ++index;
   } while (tree->GetNextSibling(&child));
-  if (list_->GetItemCount() > 0) list_->SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
   return TRUE;
 }
 

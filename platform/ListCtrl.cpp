@@ -20,6 +20,7 @@
 #include "charset/Cp1252.h"
 #include "platform/DC.h"
 #include "platform/ImageList.h"
+#include "platform/ItemSizeCache.h"
 #include "platform/ScrollWnd.h"
 #include "platform/StringCompare.h"
 
@@ -57,6 +58,16 @@ class CListCtrl::Model : public QStandardItemModel {
       if (QStandardItem* cell = itemFromIndex(index); cell && cell->data(kCallbackRole).isValid())
         owner_->fetchText(cell);
     return QStandardItemModel::data(index, role);
+  }
+  // The views start afresh from no rows, as after a reset: the current item
+  // going does not make the hidden report view lay out every row first.
+  void removeAllRows() {
+    beginResetModel();
+    {
+      const QSignalBlocker quiet(this);
+      removeRows(0, rowCount());
+    }
+    endResetModel();
   }
   // A new text or image is measured again.
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
@@ -124,6 +135,8 @@ class CListCtrl::View : public Base {
     owner_->SendNotify(&nm.hdr, NM_DBLCLK);
   }
   void changeEvent(QEvent* event) override {
+    // The shared sizes are kept by font; a style may change in place.
+    if (event->type() == QEvent::StyleChange) tallix::ItemSizeCache::Clear();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) owner_->forgetItemSizes();
     Base::changeEvent(event);
   }
@@ -178,12 +191,18 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
   }
   // The icon view lays every item out again after each insert or removal;
   // each item is measured once, until its text, its image or the view's
-  // way of showing items changes.
+  // way of showing items changes, and a label that any list measured before
+  // in the same way is not laid out as text again (ItemSizeCache).
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStandardItem* cell = report_ ? nullptr : owner_->model_->itemFromIndex(index);
     if (!cell) return QStyledItemDelegate::sizeHint(option, index);
     if (const QVariant kept = cell->data(kSizeRole); kept.isValid()) return kept.toSize();
-    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    // As QStyledItemDelegate measures, through the sizes shared by all views.
+    if (const QVariant own = cell->data(Qt::SizeHintRole); own.isValid()) return own.toSize();
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = option.widget;
+    const QSize size = tallix::ItemSizeCache::Measure(widget ? widget->style() : QApplication::style(), opt, widget);
     const QSignalBlocker quiet(owner_->model_);
     cell->setData(size, kSizeRole);
     return size;
@@ -424,7 +443,7 @@ BOOL CListCtrl::DeleteItem(int item) {
 
 BOOL CListCtrl::DeleteAllItems() {
   for (int i = 0; i < GetItemCount(); ++i) notifyDelete(i);
-  model_->removeRows(0, GetItemCount());
+  static_cast<Model*>(model_)->removeAllRows();
   return TRUE;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QMenu>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace tallix::test;
@@ -76,6 +77,50 @@ TEST_F(IconView, DetailsTakeTheStoredWidthsWhichOnlyLeavingDetailsWrites) {
   EXPECT_EQ(list->GetStyle() & LVS_TYPEMASK, LVS_ICON);
   EXPECT_EQ(AppGetProfileInt(kSettings, "LV Col1 Width", 0), 111);
   EXPECT_EQ(AppGetProfileInt(kSettings, "LV Col2 Width", 0), 222);
+}
+
+// A fill, also of a view scrolled down with an entry selected, shows the
+// folder's entries in order from the top, the first focused, none selected,
+// in details with the columns as they were.
+TEST_F(IconView, AFillShowsTheEntriesFromTheTopWithTheFirstFocused) {
+  std::vector<QString> names;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "P" + std::to_string(100 + i);
+    w.file(ItemWindow::program(name.c_str(), 10));
+    names.push_back(QString::fromStdString(name));
+  }
+  CQXIconView* view = w.showFolder("\\Calculator\\Program");
+  ASSERT_TRUE(view);
+  COrvoListCtrl* list = view->GetListCtrl();
+  QCoreApplication::processEvents();
+  const auto expectFilled = [&](const char* step) {
+    std::vector<QString> shown;
+    for (int i = 0; i < list->GetItemCount(); ++i) shown.push_back(list->GetItemText(i, 0));
+    EXPECT_EQ(shown, names) << step;
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), 0) << step;
+    EXPECT_EQ(list->GetSelectedCount(), 0u) << step;
+    EXPECT_EQ(list->GetItemView()->verticalScrollBar()->value(), 0) << step;
+  };
+  expectFilled("shown");
+
+  list->EnsureVisible(280, FALSE);
+  list->SetItemState(280, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ASSERT_GT(list->GetItemView()->verticalScrollBar()->value(), 0);
+  view->Refill();
+  QCoreApplication::processEvents();
+  expectFilled("icons");
+
+  w.frame->SendMessage(WM_COMMAND, 22405);
+  list->SetColumnWidth(0, 123);
+  list->SetColumnWidth(1, 234);
+  list->EnsureVisible(280, FALSE);
+  list->SetItemState(280, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  view->Refill();
+  QCoreApplication::processEvents();
+  expectFilled("details");
+  EXPECT_EQ(list->GetColumnCount(), 2);
+  EXPECT_EQ(list->GetColumnWidth(0), 123);
+  EXPECT_EQ(list->GetColumnWidth(1), 234);
 }
 
 TEST_F(IconView, ADoubleClickOpensOnlyTheSelectedEntry) {

@@ -5,9 +5,13 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTreeWidget>
 #include <map>
@@ -17,6 +21,8 @@
 #include "platform/DC.h"
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
+#include "platform/ImageList.h"
+#include "platform/ItemSizeCache.h"
 #include "platform/ListCtrl.h"
 #include "platform/ScrollView.h"
 #include "platform/SplitterWnd.h"
@@ -352,6 +358,55 @@ TEST(ListCtrl, AnItemIsMeasuredAgainWhenItsTextOrFormatChanges) {
   EXPECT_LT(size(1).width(), narrow);
   EXPECT_EQ(size(0).width(), narrow);
   owner.DestroyWindow();
+}
+
+// Labels measured before give a new view the sizes the style itself gives
+// them, in every format, icon size and font: never those of another way.
+TEST(ListCtrl, ALabelMeasuredBeforeKeepsTheSizeOfItsOwnFormatAndFont) {
+  const QStringList labels = {"", "A", "sized PROG7", "mm mm mm mm mm mm mm mm", "ÉTÉ Été",
+                              "Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww", "a b", " lead", "trail "};
+  CImageList large, small;
+  ASSERT_TRUE(large.Create(32, 32, 0, 1, 1));
+  ASSERT_TRUE(small.Create(16, 16, 0, 1, 1));
+  QPixmap picture(32, 32);
+  picture.fill(Qt::red);
+  large.Add(QIcon(picture));
+  small.Add(QIcon(picture));
+  struct Way {
+    DWORD format;
+    int pointSize;
+    bool images;
+  };
+  const std::vector<Way> ways = {{LVS_ICON, 9, true},  {LVS_ICON, 14, true},      {LVS_ICON, 9, false},
+                                 {LVS_SMALLICON, 9, true}, {LVS_SMALLICON, 14, true}, {LVS_LIST, 11, true}};
+  const auto measure = [&](const Way& way) {
+    CWnd owner;
+    owner.resize(400, 300);
+    auto* list = new CListCtrl;
+    EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | way.format, QRect(0, 0, 400, 300), &owner, 2));
+    if (way.images) {
+      list->SetImageList(&large, LVSIL_NORMAL);
+      list->SetImageList(&small, LVSIL_SMALL);
+    }
+    QFont font = list->GetIconView()->font();
+    font.setPointSize(way.pointSize);
+    list->GetIconView()->setFont(font);
+    std::vector<QSize> sizes;
+    for (int i = 0; i < labels.size(); ++i) list->InsertItem(i, labels[i], way.images ? 0 : -1);
+    for (int i = 0; i < labels.size(); ++i)
+      sizes.push_back(list->GetIconView()->sizeHintForIndex(list->GetModel()->index(i, 0)));
+    owner.DestroyWindow();
+    return sizes;
+  };
+  std::vector<std::vector<QSize>> own;
+  for (const Way& way : ways) {
+    tallix::ItemSizeCache::Clear();
+    own.push_back(measure(way));
+  }
+  for (size_t k = 1; k < ways.size(); ++k) ASSERT_NE(own[k], own[k - 1]) << k;
+  // Every way once more, in another order, all kept together now.
+  for (size_t k = ways.size(); k-- > 0;) EXPECT_EQ(measure(ways[k]), own[k]) << k;
+  for (size_t k = 0; k < ways.size(); ++k) EXPECT_EQ(measure(ways[k]), own[k]) << k;
 }
 
 // A callback text is asked of the parent for the rows drawn or read, once,
