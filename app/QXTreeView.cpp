@@ -233,9 +233,6 @@ HTREEITEM CQXTreeView::FindChild(HTREEITEM parent, const char* name, int type) c
   const auto folderNames = names_.find(parent);
   if (!name || folderNames == names_.end()) return nullptr;
   const CTreeCtrl& tree = GetTreeCtrl();
-  auto rowOf = [&](HTREEITEM item) {
-    return parent ? parent->indexOfChild(item) : tree.GetTreeWidget()->indexOfTopLevelItem(item);
-  };
   HTREEITEM found = nullptr;
   const auto [first, last] = folderNames->second.equal_range(std::string_view(name));
   for (auto it = first; it != last; ++it) {
@@ -244,7 +241,7 @@ HTREEITEM CQXTreeView::FindChild(HTREEITEM parent, const char* name, int type) c
     if (type == 1 && !folder) continue;
     if (type == 2 && folder) continue;
     // Of two entries of one name, the first in the folder's order.
-    if (!found || rowOf(child) < rowOf(found)) found = child;
+    if (!found || tree.GetItemRow(child) < tree.GetItemRow(found)) found = child;
   }
   return found;
 }
