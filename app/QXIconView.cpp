@@ -290,7 +290,9 @@ CQXIconView::EntryRecord* CQXIconView::makeRecord(CQXTreeView* tree, HTREEITEM c
   if (!record) return nullptr;
   record->node = child;
   // The child's path as the tree would spell it, from its folder's.
-  record->path = folder + '\\' + info.name;
+  const size_t name = strnlen(info.name, sizeof info.name);
+  record->path.reserve(folder.size() + 1 + name);
+  record->path.append(folder).append(1, '\\').append(info.name, name);
   if (record->path.size() >= sizeof info.path) record->path.resize(sizeof info.path - 1);
   record->description.assign(info.description, strnlen(info.description, sizeof info.description));
   record->kind = info.kind;
@@ -298,10 +300,18 @@ CQXIconView::EntryRecord* CQXIconView::makeRecord(CQXTreeView* tree, HTREEITEM c
   return record;
 }
 
+LVNEWITEM CQXIconView::entryItem(const EntryRecord* record) {
+  LVNEWITEM item;
+  item.text = CalcPlainText(record->description);
+  item.image = record->kind == 1 ? 2 : 4;
+  item.data = reinterpret_cast<LPARAM>(record);
+  return item;
+}
+
 int CQXIconView::insertEntry(int index, EntryRecord* record) {
   if (!record) return -1;
-  const int row = list_->InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, index, CalcPlainText(record->description), 0,
-                                    0, record->kind == 1 ? 2 : 4, reinterpret_cast<LPARAM>(record));
+  const LVNEWITEM item = entryItem(record);
+  const int row = list_->InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, index, item.text, 0, 0, item.image, item.data);
   if (row < 0) {
     delete record;
     return -1;
@@ -320,14 +330,22 @@ BOOL CQXIconView::Refill() {
   HTREEITEM child = nullptr;
   if (!tree || !tree->GetFirstChild(&child)) return TRUE;
   const std::string folder = caretPath(tree);
-  int index = 0;
-  do {
-    if (insertEntry(index, makeRecord(tree, child, folder)) < 0) return FALSE;
-    // The first entry is focused while it is alone: focusing it makes the
-    // view lay out its rows now, which it does again once it has its size.
-    if (index == 0) list_->SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
-    ++index;
-  } while (tree->GetNextSibling(&child));
+  // The first entry is focused while it is alone: focusing it makes the
+  // view lay out its rows now, which it does again once it has them all.
+  if (insertEntry(0, makeRecord(tree, child, folder)) < 0) return FALSE;
+  list_->SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+  // The others go in at once; the list owns each record from then on.
+  std::vector<std::unique_ptr<EntryRecord>> records;
+  while (tree->GetNextSibling(&child)) {
+    records.emplace_back(makeRecord(tree, child, folder));
+    if (!records.back()) return FALSE;
+  }
+  std::vector<LVNEWITEM> items(records.size());
+  for (size_t k = 0; k < records.size(); ++k) items[k] = entryItem(records[k].get());
+  if (list_->InsertItems(1, items) < 0) return FALSE;
+  for (auto& record : records) (void)record.release();
+  if (list_->GetColumnCount() > 1)
+    for (int row = 1; row < list_->GetItemCount(); ++row) list_->SetItemTextCallback(row, 1);
   return TRUE;
 }
 

@@ -120,6 +120,8 @@ class CQXIconView : public CQXContentsView, public CQXSelectedInfoSource {
   // Inserts the entry of `record` (owned from then on, also on failure) at
   // `index`; its row, -1 on failure.
   int insertEntry(int index, EntryRecord* record);
+  // What the list shows of a record, which it carries as its data.
+  static LVNEWITEM entryItem(const EntryRecord* record);
   // The entries made what a refill would make them, keeping the rows of
   // children that are still the same: only rows of children gone or new
   // change (a refill when many do). The selection is left as it was.

@@ -93,6 +93,10 @@ QSize ItemSizeCache::Measure(const QStyle* style, const QStyleOptionViewItem& op
   return size;
 }
 
+bool ItemSizeCache::SameWay(const QStyle* style, const QStyleOptionViewItem& a, const QStyleOptionViewItem& b) {
+  return Way(style, a).matches(style, b);
+}
+
 void ItemSizeCache::Clear() {
   g_ways.clear();
   g_entries = 0;

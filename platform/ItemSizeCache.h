@@ -26,6 +26,9 @@ class ItemSizeCache {
   // What `style` measures for `option` (an option the delegate filled for
   // its item) in `widget`.
   static QSize Measure(const QStyle* style, const QStyleOptionViewItem& option, const QWidget* widget);
+  // Whether `style` measures a label the same in both options, whatever
+  // their texts: every field Measure keys on besides the text is equal.
+  static bool SameWay(const QStyle* style, const QStyleOptionViewItem& a, const QStyleOptionViewItem& b);
   static void Clear();
 };
 

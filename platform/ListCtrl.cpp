@@ -12,7 +12,6 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStackedLayout>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
@@ -21,67 +20,17 @@
 #include "platform/DC.h"
 #include "platform/ImageList.h"
 #include "platform/ItemSizeCache.h"
+#include "platform/ListItemModel.h"
 #include "platform/ScrollWnd.h"
 #include "platform/StringCompare.h"
 
 namespace {
 
-enum : int {
-  kDataRole = Qt::UserRole,
-  kImageRole = Qt::UserRole + 1,
-  kStateRole = Qt::UserRole + 2,
-  kCallbackRole = Qt::UserRole + 3,  // the text is still to be asked of the parent
-  kSizeRole = Qt::UserRole + 4,      // the item's measured size in the icon view
-};
-
-Qt::Alignment alignmentOf(int format) {
-  switch (format & 3) {
-    case LVCFMT_RIGHT:
-      return Qt::AlignRight | Qt::AlignVCenter;
-    case LVCFMT_CENTER:
-      return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-      return Qt::AlignLeft | Qt::AlignVCenter;
-  }
-}
+using Model = tallix::ListItemModel;
+constexpr int kImageRole = Model::kImageRole;
+constexpr int kStateRole = Model::kStateRole;
 
 }  // namespace
-
-// The items' model; a cell whose text is a callback asks the list for it
-// the first time its text is wanted.
-class CListCtrl::Model : public QStandardItemModel {
- public:
-  explicit Model(CListCtrl* owner) : QStandardItemModel(0, 1, owner), owner_(owner) {}
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role == Qt::DisplayRole && index.isValid())
-      if (QStandardItem* cell = itemFromIndex(index); cell && cell->data(kCallbackRole).isValid())
-        owner_->fetchText(cell);
-    return QStandardItemModel::data(index, role);
-  }
-  // The views start afresh from no rows, as after a reset: the current item
-  // going does not make the hidden report view lay out every row first.
-  void removeAllRows() {
-    beginResetModel();
-    {
-      const QSignalBlocker quiet(this);
-      removeRows(0, rowCount());
-    }
-    endResetModel();
-  }
-  // A new text or image is measured again.
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    if (role != kSizeRole && role != kStateRole && role != kDataRole && index.isValid())
-      if (QStandardItem* cell = itemFromIndex(index); cell && cell->data(kSizeRole).isValid()) {
-        const QSignalBlocker quiet(this);
-        cell->setData(QVariant(), kSizeRole);
-      }
-    return QStandardItemModel::setData(index, value, role);
-  }
-
- private:
-  CListCtrl* owner_;
-};
 
 // Either view of the list: mouse input becomes the list's notifications,
 // and every paint starts with the list's erase step.
@@ -161,6 +110,8 @@ class CListCtrl::View : public Base {
 class CListCtrl::Delegate : public QStyledItemDelegate {
  public:
   Delegate(CListCtrl* owner, bool report) : QStyledItemDelegate(owner), owner_(owner), report_(report) {}
+  // The next item is measured from its own option.
+  void forgetLastMeasured() const { lastStyle_ = nullptr; }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -176,9 +127,9 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
     if (index.column() != 0) return;
     const bool large = !report_ && (owner_->GetStyle() & LVS_TYPEMASK) == LVS_ICON;
     CImageList* images = large ? owner_->normalImages_ : owner_->smallImages_;
-    const QVariant image = index.data(kImageRole);
-    if (!images || !image.isValid()) return;
-    const QPixmap picture = images->GetImage(image.toInt());
+    const int image = owner_->model_->image(index.row());
+    if (!images || image < 0) return;
+    const QPixmap picture = images->GetImage(image);
     if (picture.isNull()) return;
     // Items share a few pictures: each becomes an icon once, not once per item.
     if (picture.cacheKey() != iconKey_) {
@@ -194,17 +145,32 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
   // way of showing items changes, and a label that any list measured before
   // in the same way is not laid out as text again (ItemSizeCache).
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStandardItem* cell = report_ ? nullptr : owner_->model_->itemFromIndex(index);
-    if (!cell) return QStyledItemDelegate::sizeHint(option, index);
-    if (const QVariant kept = cell->data(kSizeRole); kept.isValid()) return kept.toSize();
+    if (report_ || index.column() != 0) return QStyledItemDelegate::sizeHint(option, index);
+    Model* model = owner_->model_;
+    const int row = index.row();
+    if (const QSize kept = model->keptSize(row); kept.isValid()) return kept;
     // As QStyledItemDelegate measures, through the sizes shared by all views.
-    if (const QVariant own = cell->data(Qt::SizeHintRole); own.isValid()) return own.toSize();
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
     const QWidget* widget = option.widget;
-    const QSize size = tallix::ItemSizeCache::Measure(widget ? widget->style() : QApplication::style(), opt, widget);
-    const QSignalBlocker quiet(owner_->model_);
-    cell->setData(size, kSizeRole);
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    // An item that differs from the one measured last only in its label is
+    // measured with that one's option: a view of many items fills no option
+    // per item.
+    const QString* text = model->text(row);
+    const Likeness like = likenessOf(row, text != nullptr);
+    QSize size;
+    if (text && !text->contains(QLatin1Char('\n')) && like == lastLike_ && lastStyle_ == style &&
+        tallix::ItemSizeCache::SameWay(style, option, lastIn_)) {
+      lastOut_.text = *text;
+      size = tallix::ItemSizeCache::Measure(style, lastOut_, widget);
+    } else {
+      lastIn_ = option;
+      lastOut_ = option;
+      initStyleOption(&lastOut_, index);
+      lastLike_ = like;
+      lastStyle_ = style;
+      size = tallix::ItemSizeCache::Measure(style, lastOut_, widget);
+    }
+    model->keepSize(row, size);
     return size;
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -218,10 +184,36 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
   }
 
  private:
+  // What of an item, besides its label, its option is made from.
+  struct Likeness {
+    int image = -1;
+    qint64 picture = 0;
+    int format = -1;
+    bool hasText = false;
+    int dropHilite = 0;  // 0 none in the list, 1 this item, 2 another
+    bool operator==(const Likeness&) const = default;
+  };
+  Likeness likenessOf(int row, bool hasText) const {
+    Likeness like;
+    like.image = owner_->model_->image(row);
+    const bool large = (owner_->GetStyle() & LVS_TYPEMASK) == LVS_ICON;
+    if (CImageList* images = large ? owner_->normalImages_ : owner_->smallImages_; images && like.image >= 0)
+      like.picture = images->GetImage(like.image).cacheKey();
+    like.format = owner_->model_->format(row);
+    like.hasText = hasText;
+    if (owner_->dropHilite_.isValid()) like.dropHilite = owner_->dropHilite_.row() == row ? 1 : 2;
+    return like;
+  }
+
   CListCtrl* owner_;
   bool report_;
   mutable QIcon icon_;  // the icon of the picture last drawn or measured
   mutable qint64 iconKey_ = 0;
+  // The item measured last: the view's option, the item's and what made it.
+  mutable QStyleOptionViewItem lastIn_;
+  mutable QStyleOptionViewItem lastOut_;
+  mutable Likeness lastLike_;
+  mutable const QStyle* lastStyle_ = nullptr;
 };
 
 const CMessageMap& CListCtrl::messageMap() {
@@ -230,6 +222,7 @@ const CMessageMap& CListCtrl::messageMap() {
 }
 
 CListCtrl::CListCtrl(QWidget* parent) : CWnd(parent), model_(new Model(this)) {
+  model_->fetchText = [this](int row, int column) { fetchText(row, column); };
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   auto* icons = new View<QListView>(this);
@@ -284,6 +277,7 @@ QAbstractItemView* CListCtrl::GetItemView() const {
 }
 
 QTreeView* CListCtrl::GetReportView() const { return reportView_; }
+QAbstractItemModel* CListCtrl::GetModel() const { return model_; }
 QListView* CListCtrl::GetIconView() const { return iconView_; }
 
 void CListCtrl::GetClientRect(QRect* rect) const {
@@ -293,9 +287,8 @@ void CListCtrl::GetClientRect(QRect* rect) const {
 void CListCtrl::OnStyleChanged(DWORD, DWORD) { applyMode(); }
 
 void CListCtrl::forgetItemSizes() {
-  const QSignalBlocker quiet(model_);
-  for (int row = 0; row < model_->rowCount(); ++row)
-    if (QStandardItem* cell = model_->item(row, 0)) cell->setData(QVariant(), kSizeRole);
+  model_->forgetSizes();
+  static_cast<Delegate*>(iconView_->itemDelegate())->forgetLastMeasured();
 }
 
 void CListCtrl::applyMode() {
@@ -364,7 +357,7 @@ int CListCtrl::InsertColumn(int column, const QString& heading, int format, int 
   headerMade_ = true;
   formats_.insert(formats_.begin() + column, format);
   model_->setHeaderData(column, Qt::Horizontal, heading, Qt::DisplayRole);
-  model_->setHeaderData(column, Qt::Horizontal, int(alignmentOf(format)), Qt::TextAlignmentRole);
+  model_->setHeaderData(column, Qt::Horizontal, int(Model::alignmentOf(format)), Qt::TextAlignmentRole);
   if (width >= 0) reportView_->header()->resizeSection(column, width);
   return column;
 }
@@ -410,18 +403,12 @@ int CListCtrl::InsertItem(UINT mask, int item, const QString& text, UINT state, 
            tallix::CompareTextLocale(tallix::toCp1252(GetItemText(row, 0)).c_str(), key.c_str()) <= 0)
       ++row;
   }
-  QList<QStandardItem*> cells;
-  for (int c = 0; c < modelColumns(); ++c) {
-    auto* cell = new QStandardItem;
-    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (c < int(formats_.size())) cell->setTextAlignment(alignmentOf(formats_[size_t(c)]));
-    cells.append(cell);
-  }
-  QStandardItem* first = cells.first();
-  if (mask & LVIF_TEXT) first->setText(text);
-  if ((mask & LVIF_IMAGE) && image >= 0) first->setData(image, kImageRole);
-  first->setData(QVariant::fromValue<qulonglong>((mask & LVIF_PARAM) ? DWORD_PTR(data) : 0), kDataRole);
-  model_->insertRow(row, cells);
+  Model::NewItem made;
+  made.hasText = mask & LVIF_TEXT;
+  if (made.hasText) made.text = text;
+  if ((mask & LVIF_IMAGE) && image >= 0) made.image = image;
+  if (mask & LVIF_PARAM) made.data = DWORD_PTR(data);
+  model_->insertItems(row, {made}, formats_);
   if ((mask & LVIF_STATE) && stateMask) SetItemState(row, state, stateMask);
   return row;
 }
@@ -441,9 +428,32 @@ BOOL CListCtrl::DeleteItem(int item) {
   return TRUE;
 }
 
+int CListCtrl::InsertItems(int item, const std::vector<LVNEWITEM>& items) {
+  if (item < 0) return -1;
+  const int first = std::min(item, GetItemCount());
+  if (GetStyle() & LVS_SORTASCENDING) {
+    // Each goes where its text sorts.
+    int at = -1;
+    for (const LVNEWITEM& one : items) {
+      const int row = InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, first, one.text, 0, 0, one.image, one.data);
+      if (row < 0) return -1;
+      at = at < 0 ? row : std::min(at, row);
+    }
+    return items.empty() ? first : at;
+  }
+  std::vector<Model::NewItem> made(items.size());
+  for (size_t k = 0; k < items.size(); ++k) {
+    made[k].text = items[k].text;
+    made[k].image = items[k].image >= 0 ? items[k].image : -1;
+    made[k].data = DWORD_PTR(items[k].data);
+  }
+  model_->insertItems(first, made, formats_);
+  return first;
+}
+
 BOOL CListCtrl::DeleteAllItems() {
   for (int i = 0; i < GetItemCount(); ++i) notifyDelete(i);
-  static_cast<Model*>(model_)->removeAllRows();
+  model_->removeAll();
   return TRUE;
 }
 
@@ -454,27 +464,19 @@ QString CListCtrl::GetItemText(int item, int subItem) const {
 
 BOOL CListCtrl::SetItemText(int item, int subItem, const QString& text) {
   if (!validItem(item) || subItem < 0 || subItem >= modelColumns()) return FALSE;
-  if (QStandardItem* cell = model_->item(item, subItem); cell && cell->data(kCallbackRole).isValid()) {
-    const QSignalBlocker quiet(model_);
-    cell->setData(QVariant(), kCallbackRole);
-  }
+  model_->setCallbackQuietly(item, subItem, false);
   return model_->setData(model_->index(item, subItem), text, Qt::DisplayRole);
 }
 
 BOOL CListCtrl::SetItemTextCallback(int item, int subItem) {
   if (!validItem(item) || subItem < 0 || subItem >= modelColumns()) return FALSE;
-  QStandardItem* cell = model_->item(item, subItem);
-  if (!cell) return FALSE;
   // The views hear of it only when a text they may show goes (a new item's
   // cell has none): a list being filled stays quiet.
-  const bool hadText = cell->data(Qt::DisplayRole).isValid();
-  {
-    const QSignalBlocker quiet(model_);
-    cell->setData(true, kCallbackRole);
-    cell->setData(QVariant(), Qt::DisplayRole);
-  }
+  const bool hadText = model_->hasText(item, subItem);
+  model_->setCallbackQuietly(item, subItem, true);
+  model_->setTextQuietly(item, subItem, std::nullopt);
   if (hadText) {
-    const QModelIndex index = model_->indexFromItem(cell);
+    const QModelIndex index = model_->index(item, subItem);
     emit model_->dataChanged(index, index, {Qt::DisplayRole});
   }
   return TRUE;
@@ -482,38 +484,26 @@ BOOL CListCtrl::SetItemTextCallback(int item, int subItem) {
 
 // The text is kept as the cell's own without telling the views: they are
 // asking for it now.
-void CListCtrl::fetchText(QStandardItem* cell) {
-  const QPersistentModelIndex index = model_->indexFromItem(cell);
+void CListCtrl::fetchText(int item, int subItem) {
+  const QPersistentModelIndex index = model_->index(item, subItem);
   NMLVDISPINFO nm;
-  nm.iItem = index.row();
-  nm.iSubItem = index.column();
-  nm.lParam = LPARAM(GetItemData(nm.iItem));
-  {
-    const QSignalBlocker quiet(model_);
-    cell->setData(QVariant(), kCallbackRole);
-  }
+  nm.iItem = item;
+  nm.iSubItem = subItem;
+  nm.lParam = LPARAM(GetItemData(item));
   SendNotify(&nm.hdr, LVN_GETDISPINFO);
   // The parent may have set the text, or deleted the item, meanwhile.
-  if (!index.isValid()) return;
-  cell = model_->itemFromIndex(index);
-  if (!cell || cell->data(Qt::DisplayRole).isValid()) return;
-  const QSignalBlocker quiet(model_);
-  cell->setData(nm.text, Qt::DisplayRole);
+  if (!index.isValid() || model_->hasText(index.row(), index.column())) return;
+  model_->setTextQuietly(index.row(), index.column(), nm.text);
 }
 
-DWORD_PTR CListCtrl::GetItemData(int item) const {
-  return validItem(item) ? DWORD_PTR(model_->index(item, 0).data(kDataRole).toULongLong()) : 0;
-}
+DWORD_PTR CListCtrl::GetItemData(int item) const { return validItem(item) ? DWORD_PTR(model_->value(item)) : 0; }
 
 BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
   if (!validItem(item)) return FALSE;
-  return model_->setData(model_->index(item, 0), QVariant::fromValue<qulonglong>(data), kDataRole);
+  return model_->setData(model_->index(item, 0), QVariant::fromValue<qulonglong>(data), Model::kDataRole);
 }
 
-int CListCtrl::GetItemImage(int item) const {
-  const QVariant image = validItem(item) ? model_->index(item, 0).data(kImageRole) : QVariant();
-  return image.isValid() ? image.toInt() : -1;
-}
+int CListCtrl::GetItemImage(int item) const { return validItem(item) ? model_->image(item) : -1; }
 
 BOOL CListCtrl::SetItemImage(int item, int image) {
   if (!validItem(item)) return FALSE;

@@ -1,5 +1,5 @@
-// CListCtrl: the list control, over one QStandardItemModel (a row per item,
-// a column per sub-item) shown by one of two views that share the model and
+// CListCtrl: the list control, over one table model (a row per item, a
+// column per sub-item; platform/ListItemModel.h) shown by one of two views that share the model and
 // its selection: a QListView for LVS_ICON, LVS_SMALLICON and LVS_LIST, a
 // QTreeView with a header for LVS_REPORT. ModifyStyle switches between them;
 // items, selection, focus and column widths stay.
@@ -43,11 +43,14 @@ class CDC;
 class CImageList;
 class QAbstractItemView;
 class QHeaderView;
+class QAbstractItemModel;
 class QListView;
 class QStackedLayout;
-class QStandardItem;
-class QStandardItemModel;
 class QTreeView;
+
+namespace tallix {
+class ListItemModel;
+}
 
 using DWORD_PTR = std::uintptr_t;
 
@@ -93,6 +96,14 @@ struct NMLVDISPINFO {
   QString text;
 };
 
+// An item for InsertItems, as InsertItem makes it with LVIF_TEXT |
+// LVIF_IMAGE | LVIF_PARAM (image -1: none).
+struct LVNEWITEM {
+  QString text;
+  int image = -1;
+  LPARAM data = 0;
+};
+
 struct NMITEMACTIVATE {
   NMHDR hdr;
   int iItem = -1;
@@ -128,7 +139,7 @@ class CListCtrl : public CWnd {
   QAbstractItemView* GetItemView() const;
   QTreeView* GetReportView() const;
   QListView* GetIconView() const;
-  QStandardItemModel* GetModel() const { return model_; }
+  QAbstractItemModel* GetModel() const;
   void GetClientRect(QRect* rect) const override;
 
   // `width` -1 leaves the header's default. The column's index, -1 when it
@@ -145,6 +156,10 @@ class CListCtrl : public CWnd {
   // The new item's index (`item` clamped to the count), -1 on failure.
   int InsertItem(int item, const QString& text, int image = -1);
   int InsertItem(UINT mask, int item, const QString& text, UINT state, UINT stateMask, int image, LPARAM data);
+  // The items in that order from `item` (clamped to the count), the views
+  // told once; with LVS_SORTASCENDING each goes where its text sorts. The
+  // first new item's index, -1 on failure.
+  int InsertItems(int item, const std::vector<LVNEWITEM>& items);
   BOOL DeleteItem(int item);
   BOOL DeleteAllItems();
   QString GetItemText(int item, int subItem) const;
@@ -191,22 +206,20 @@ class CListCtrl : public CWnd {
   template <class Base>
   class View;
   class Delegate;
-  class Model;
   template <class Base>
   friend class View;
   friend class Delegate;
-  friend class Model;
 
   bool validItem(int item) const { return item >= 0 && item < GetItemCount(); }
   int modelColumns() const;
   void applyMode();
   void notifyDelete(int item);
-  void fetchText(QStandardItem* cell);
+  void fetchText(int item, int subItem);
   // The icon view measures every item again.
   void forgetItemSizes();
   void adoptModelColumns();
 
-  QStandardItemModel* model_;
+  tallix::ListItemModel* model_;
   QStackedLayout* stack_;
   QListView* iconView_;
   QTreeView* reportView_;
