@@ -48,6 +48,9 @@ struct TreeEntryRecord {
   }
 };
 
+// What an item without a record reads as.
+const std::string kNoText;
+
 TreeEntryRecord* recordOf(const CTreeCtrl& tree, HTREEITEM item) {
   return item ? reinterpret_cast<TreeEntryRecord*>(tree.GetItemData(item)) : nullptr;
 }
@@ -299,7 +302,7 @@ BOOL CQXTreeView::GetItemInfo(HTREEITEM item, TreeItemInfo* info) {
   if (info->mask & TreeItemInfo::kName) GetItemName(item, info->name, sizeof info->name);
   if (info->mask & TreeItemInfo::kPath) GetItemPath(item, info->path, sizeof info->path);
   if (info->mask & TreeItemInfo::kDescription)
-    CopyText(record ? record->text : std::string(), info->description, sizeof info->description);
+    CopyText(record ? record->text : kNoText, info->description, sizeof info->description);
   info->kind = isFolder(tree, item) ? 1 : 0;
   info->valid = 1;
   info->itemData = record ? record->value : 0;
@@ -308,7 +311,7 @@ BOOL CQXTreeView::GetItemInfo(HTREEITEM item, TreeItemInfo* info) {
 
 void CQXTreeView::GetItemName(HTREEITEM item, char* buffer, UINT size) const {
   const TreeEntryRecord* record = recordOf(GetTreeCtrl(), item);
-  CopyText(record ? record->name : std::string(), buffer, size);
+  CopyText(record ? record->name : kNoText, buffer, size);
 }
 
 void CQXTreeView::GetItemPath(HTREEITEM item, char* buffer, UINT size) const {

@@ -248,7 +248,9 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM item, const QString& text) {
 }
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const {
-  return item && !isSpecial(item) ? DWORD_PTR(item->data(0, kTreeDataRole).toULongLong()) : 0;
+  if (!item || isSpecial(item)) return 0;
+  if (const CTreeCtrlItem* own = CTreeCtrlItem::of(item)) return own->itemData;
+  return DWORD_PTR(item->data(0, kTreeDataRole).toULongLong());
 }
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
@@ -259,6 +261,11 @@ BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
 
 BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
   if (!item || isSpecial(item)) return FALSE;
+  if (const CTreeCtrlItem* own = CTreeCtrlItem::of(item)) {
+    image = own->image;
+    selectedImage = own->selectedImage;
+    return TRUE;
+  }
   image = item->data(0, kTreeImageRole).toInt();
   selectedImage = item->data(0, kTreeSelectedImageRole).toInt();
   return TRUE;
@@ -354,7 +361,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
 // insert or delete before it) is searched for, once, and keeps the new row.
 int CTreeCtrl::rowOf(HTREEITEM item) const {
   QTreeWidgetItem* parent = item->parent();
-  auto* own = dynamic_cast<CTreeCtrlItem*>(item);
+  auto* own = CTreeCtrlItem::of(item);
   const int count = parent ? parent->childCount() : tree_->topLevelItemCount();
   const int kept = own ? own->rowHint : -1;
   if (kept >= 0 && kept < count && (parent ? parent->child(kept) : tree_->topLevelItem(kept)) == item) return kept;
@@ -371,7 +378,7 @@ HTREEITEM CTreeCtrl::siblingAt(HTREEITEM item, int row) const {
   const int count = parent ? parent->childCount() : tree_->topLevelItemCount();
   if (row < 0 || row >= count) return nullptr;
   HTREEITEM sibling = parent ? parent->child(row) : tree_->topLevelItem(row);
-  if (auto* own = dynamic_cast<CTreeCtrlItem*>(sibling)) own->rowHint = row;
+  if (auto* own = CTreeCtrlItem::of(sibling)) own->rowHint = row;
   return sibling;
 }
 

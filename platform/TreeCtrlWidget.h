@@ -21,6 +21,14 @@ enum : int {
 // read and written through the roles above.
 class CTreeCtrlItem : public QTreeWidgetItem {
  public:
+  static constexpr int kType = QTreeWidgetItem::UserType + 1;
+  CTreeCtrlItem() : QTreeWidgetItem(kType) {}
+  // The control's own item, null for another kind; asked on every step
+  // over a folder, so by the item's type rather than by a cast.
+  static CTreeCtrlItem* of(QTreeWidgetItem* item) {
+    return item && item->type() == kType ? static_cast<CTreeCtrlItem*>(item) : nullptr;
+  }
+
   QVariant data(int column, int role) const override;
   void setData(int column, int role, const QVariant& value) override;
 
