@@ -124,6 +124,9 @@ class COrvoItemStore {
   // `description` (its `path` the node's name); FALSE with 0x2000000D for a
   // missing folder, 0x2000000A when no child has it.
   BOOL FindChildByDescription(const char* folderPath, const char* description, OrvoNodeInfo* out);
+  // Whether an item of the folder (not a folder) other than the one named
+  // `exceptName` has exactly `description`; FALSE also for a missing folder.
+  BOOL IsDescriptionTaken(const char* folderPath, const char* description, const char* exceptName);
 
   BOOL FindFirst(const char* folderPath, OrvoFindHandle* out);
   BOOL FindNext(OrvoFindHandle handle);

@@ -174,6 +174,13 @@ BOOL COrvoItemStore::FindChildByDescription(const char* folderPath, const char* 
   return TRUE;
 }
 
+BOOL COrvoItemStore::IsDescriptionTaken(const char* folderPath, const char* description, const char* exceptName) {
+  m_lastError = 0;
+  if (!IsOpen() || !folderPath || !description) return FALSE;
+  const COrvoStoreNode* folder = FindFolder(folderPath);
+  return folder && folder->FindOtherItemByDescription(description, exceptName ? exceptName : "") ? TRUE : FALSE;
+}
+
 // ---------------------------------------------------------------- enumeration
 
 BOOL COrvoItemStore::FindFirst(const char* folderPath, OrvoFindHandle* out) {

@@ -103,6 +103,13 @@ COrvoStoreNode* COrvoStoreNode::FindChildByDescription(const std::string& text) 
   return firstMatch(children_, lookup, &COrvoStoreNode::description, text, [](const COrvoStoreNode&) { return true; });
 }
 
+COrvoStoreNode* COrvoStoreNode::FindOtherItemByDescription(const std::string& text,
+                                                           const std::string& exceptName) const {
+  const Lookup* lookup = children_.size() >= kIndexThreshold ? &index().byDescription : nullptr;
+  return firstMatch(children_, lookup, &COrvoStoreNode::description, text,
+                    [&exceptName](const COrvoStoreNode& c) { return !c.IsFolder() && c.name != exceptName; });
+}
+
 COrvoStoreNode* COrvoStoreNode::AppendChild(std::unique_ptr<COrvoStoreNode> child) {
   child->parent = this;
   COrvoStoreNode* added = child.get();

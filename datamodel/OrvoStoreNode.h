@@ -56,6 +56,9 @@ class COrvoStoreNode {
   COrvoStoreNode* FindFolderChild(const std::string& childName) const;
   // The first child in order whose description is exactly `text`.
   COrvoStoreNode* FindChildByDescription(const std::string& text) const;
+  // An item (not a folder) other than the one named `exceptName` whose
+  // description is exactly `text`, or null.
+  COrvoStoreNode* FindOtherItemByDescription(const std::string& text, const std::string& exceptName) const;
 
   // Appends a child as the last one (reading a stored tree).
   COrvoStoreNode* AppendChild(std::unique_ptr<COrvoStoreNode> child);

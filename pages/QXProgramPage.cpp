@@ -1,7 +1,7 @@
 #include "app/MainFrameFunctions.h"
 #include "app/MenuPopups.h"
 #include "app/QXDoc.h"
-#include "app/QXSendableItems.h"
+#include "datamodel/OrvoItemStore.h"
 #include "charset/CalcCharset.h"
 #include "classlib/MenuHelpers.h"
 #include "datamodel/QXDocEntry.h"
@@ -108,10 +108,8 @@ BOOL CQXProgramDataPage::Validate(TreeItemInfo* info) {
   const size_t slash = path.rfind('\\');
   if (slash == std::string::npos) return TRUE;
   const std::string folder = path.substr(0, slash), own = path.substr(slash + 1);
-  for (const OrvoNodeInfo& child : ChildNodes(doc->GetItemStore(), folder.c_str())) {
-    if ((child.flags & kNodeFolder) || own == child.path) continue;
-    if (name == child.description) return refuseName(kMsgNameTaken);
-  }
+  COrvoItemStore* store = doc->GetItemStore();
+  if (store && store->IsDescriptionTaken(folder.c_str(), name.c_str(), own.c_str())) return refuseName(kMsgNameTaken);
   return TRUE;
 }
 
