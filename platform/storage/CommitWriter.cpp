@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <unordered_set>
+#include <utility>
 
 namespace tallix::cfb {
 
@@ -35,6 +35,7 @@ class CommitWriter {
 
   HRESULT run() {
     buildDirectory();
+    findFirstHolders();
     protectLiveSectors();
     placeStreams();
     placeMiniStreams();
@@ -240,15 +241,31 @@ class CommitWriter {
     return sectors;
   }
 
+  // Entries may share one stream's bytes, which are placed once: for the
+  // first entry holding them in directory order. Found by sorting the
+  // holders, which costs no allocation per entry.
+  void findFirstHolders() {
+    std::vector<std::pair<const StreamData*, std::size_t>> holders;
+    holders.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Node* node = entries_[i].node;
+      if (!node->storage && node->data) holders.emplace_back(node->data.get(), i);
+    }
+    std::sort(holders.begin(), holders.end());
+    firstHolder_.assign(entries_.size(), false);
+    for (std::size_t k = 0; k < holders.size(); ++k)
+      if (k == 0 || holders[k].first != holders[k - 1].first) firstHolder_[holders[k].second] = true;
+  }
+
   // Streams of the cut-off size and more: unchanged ones stay where they are.
   void placeStreams() {
-    std::unordered_set<const StreamData*> seen;
-    for (Entry& e : entries_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
       if (e.node->storage || !e.node->data) continue;
       StreamData* data = e.node->data.get();
       e.size = data->size;
       if (data->size < kMiniStreamCutoff) continue;
-      const bool duplicate = !seen.insert(data).second;
+      const bool duplicate = !firstHolder_[i];
       const bool keep = data->extent && data->extent->io == file_.io_ && data->extent->shift == shift_ && !duplicate;
       Placed p{data, keep ? data->extent->sectors : allocate(sectorsFor(data->size)), !keep, duplicate};
       e.start = p.sectors[0];
@@ -268,13 +285,14 @@ class CommitWriter {
       return true;
     };
     const std::vector<std::uint32_t>& oldFat = file_.miniFat_;
-    std::unordered_set<const StreamData*> seen;
-    for (Entry& e : entries_) {
+    miniPlaced_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
       if (e.node->storage || !e.node->data) continue;
       StreamData* data = e.node->data.get();
       if (data->size == 0 || data->size >= kMiniStreamCutoff) continue;
       MiniPlaced m{&e, data, {}, std::size_t((data->size + kMiniSectorSize - 1) / kMiniSectorSize),
-                   seen.insert(data).second};
+                   firstHolder_[i]};
       if (m.own && data->miniGeneration == file_.generation_) {
         std::uint32_t s = data->miniStart;
         for (std::size_t k = 0; k < std::min<std::size_t>(m.needed, data->miniCount); ++k) {
@@ -473,6 +491,7 @@ class CommitWriter {
   const std::uint64_t sectorSize_;
   const std::size_t perSector_;
   std::vector<Entry> entries_;
+  std::vector<bool> firstHolder_;  // by entry
   std::vector<Placed> placed_;
   std::vector<MiniPlaced> miniPlaced_;
   std::vector<std::uint8_t> miniStream_;
