@@ -15,7 +15,9 @@
 // document is undone, untimed, where the next run needs it as it was.
 //
 // FOLDER_BENCH_STEP=NAME in the environment runs that step alone (each
-// step does its own preparation), e.g. to profile it.
+// step does its own preparation), e.g. to profile it; with
+// FOLDER_BENCH_PERF_CTL=FIFO under `perf record -D -1 --control fifo:FIFO`
+// only the timed parts are recorded (after the first).
 #include "app/AppServices.h"
 #include "app/DocManagerEx.h"
 #include "app/ItemClipboardFormats.h"
@@ -105,12 +107,29 @@ void idle() {
   }
 }
 
+// FOLDER_BENCH_PERF_CTL names the control FIFO of `perf record --control
+// fifo:PATH -D -1`: only the timed steps are then recorded, all but the
+// first, which fills what the program keeps.
+void perfControl(const char* command) {
+  static FILE* fifo = [] {
+    const char* path = std::getenv("FOLDER_BENCH_PERF_CTL");
+    return path && *path ? std::fopen(path, "w") : nullptr;
+  }();
+  if (!fifo) return;
+  std::fputs(command, fifo);
+  std::fflush(fifo);
+}
+
 double timed(const std::function<void()>& step) {
+  static int calls = 0;
+  if (calls++ > 0) perfControl("enable\n");
   QElapsedTimer timer;
   timer.start();
   step();
   idle();
-  return double(timer.nsecsElapsed()) / 1e6;
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  perfControl("disable\n");
+  return ms;
 }
 
 class Window {
