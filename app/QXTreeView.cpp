@@ -191,7 +191,8 @@ BOOL CQXTreeView::AddEntry(const TreeEntryDescription* entry) {
     delete record;
     return FALSE;
   }
-  names_[parent].emplace(record->name, item);
+  if (const auto folderNames = names_.find(parent); folderNames != names_.end())
+    folderNames->second.emplace(record->name, item);
   SetEntryUserValue(item, entry->userValue);
   QTreeWidget* widget = tree.GetTreeWidget();
   if (entry->flags & TreeEntryDescription::kRedraw) widget->viewport()->update();
@@ -232,12 +233,26 @@ BOOL CQXTreeView::SetEntryUserValue(HTREEITEM item, int value) {
   return TRUE;
 }
 
+// A folder's names are gathered when it is first looked in, in one walk:
+// filling the tree builds no index that no lookup may need.
+const CQXTreeView::FolderNames& CQXTreeView::namesOf(HTREEITEM parent) const {
+  if (const auto known = names_.find(parent); known != names_.end()) return known->second;
+  const CTreeCtrl& tree = GetTreeCtrl();
+  FolderNames& names = names_[parent];
+  const QTreeWidgetItem* folder = parent;
+  names.reserve(size_t(folder ? folder->childCount() : tree.GetTreeWidget()->topLevelItemCount()));
+  for (HTREEITEM child = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); child;
+       child = tree.GetNextSiblingItem(child))
+    if (const TreeEntryRecord* record = recordOf(tree, child)) names.emplace(record->name, child);
+  return names;
+}
+
 HTREEITEM CQXTreeView::FindChild(HTREEITEM parent, const char* name, int type) const {
-  const auto folderNames = names_.find(parent);
-  if (!name || folderNames == names_.end()) return nullptr;
+  if (!name) return nullptr;
+  const FolderNames& names = namesOf(parent);
   const CTreeCtrl& tree = GetTreeCtrl();
   HTREEITEM found = nullptr;
-  const auto [first, last] = folderNames->second.equal_range(std::string_view(name));
+  const auto [first, last] = names.equal_range(std::string_view(name));
   for (auto it = first; it != last; ++it) {
     HTREEITEM child = it->second;
     const bool folder = isFolder(tree, child);
@@ -260,7 +275,6 @@ void CQXTreeView::forgetName(HTREEITEM item, const std::string& name) {
       break;
     }
   }
-  if (folderNames->second.empty()) names_.erase(folderNames);
 }
 
 HTREEITEM CQXTreeView::FindPath(const char* path) const {

@@ -148,11 +148,13 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
   std::string lastFolder_;
   HTREEITEM lastFolderItem_ = nullptr;
   ItemDragDescription dragged_;
-  // Each folder's entries (null: the top level's) by name, kept as entries
-  // come and go, so that a lookup by name walks no folder. A name is the
-  // one its entry's record holds, which lives and stays as long as the
-  // entry.
-  std::unordered_map<HTREEITEM, std::unordered_multimap<std::string_view, HTREEITEM>> names_;
+  // Each folder's entries (null: the top level's) by name, from the first
+  // lookup in the folder on, kept as entries come and go, so that a lookup
+  // by name walks no folder. A name is the one its entry's record holds,
+  // which lives and stays as long as the entry.
+  using FolderNames = std::unordered_multimap<std::string_view, HTREEITEM>;
+  const FolderNames& namesOf(HTREEITEM parent) const;
+  mutable std::unordered_map<HTREEITEM, FolderNames> names_;
 };
 
 void RegisterQXTreeViewClass();
