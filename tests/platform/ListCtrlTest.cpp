@@ -107,3 +107,36 @@ TEST(ListCtrl, EachIconIsMeasuredAsItsOwnLabelAndPicture) {
     EXPECT_EQ(sizes(items, drop), alone) << drop;
   }
 }
+
+// Columns added or removed through the model, as the list helpers do, take
+// the items' cells with them; a column never captioned shows its number,
+// and only cells made under a column's format are aligned by it.
+TEST(ListCtrl, ColumnsChangedThroughTheModelMoveTheCellsWithThem) {
+  CWnd owner;
+  auto* list = new CListCtrl;
+  ASSERT_TRUE(list->Create(WS_CHILD | LVS_REPORT, QRect(0, 0, 200, 100), &owner, 2));
+  list->InsertColumn(0, "Nom", LVCFMT_RIGHT, 80);
+  list->InsertItem(0, "a");
+  list->InsertItem(1, "b");
+  list->InsertColumn(1, "Détails", LVCFMT_LEFT, 80);
+  ASSERT_TRUE(list->SetItemText(0, 1, "x"));
+  QAbstractItemModel* model = list->GetModel();
+  const auto alignment = [&](int item, int column) { return model->index(item, column).data(Qt::TextAlignmentRole); };
+  EXPECT_EQ(alignment(0, 0), QVariant(int(Qt::AlignRight | Qt::AlignVCenter)));
+  EXPECT_FALSE(alignment(0, 1).isValid());
+
+  ASSERT_TRUE(model->insertColumns(0, 1));
+  EXPECT_EQ(list->GetItemText(0, 1) + list->GetItemText(0, 2) + list->GetItemText(1, 1), "axb");
+  EXPECT_EQ(list->GetItemText(0, 0), "");
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole), QVariant(1));
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole), QVariant("Nom"));
+  EXPECT_EQ(alignment(0, 1), QVariant(int(Qt::AlignRight | Qt::AlignVCenter)));
+
+  ASSERT_TRUE(model->removeColumns(0, 1));
+  EXPECT_EQ(list->GetItemText(0, 0) + list->GetItemText(0, 1), "ax");
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole), QVariant("Détails"));
+  ASSERT_TRUE(list->DeleteColumn(1));
+  EXPECT_EQ(model->columnCount(), 1);
+  EXPECT_EQ(list->GetItemText(0, 1), "");
+  EXPECT_EQ(list->GetItemText(1, 0), "b");
+}
