@@ -42,13 +42,13 @@ bool ListItemModel::valid(const QModelIndex& index) const {
 }
 
 ListItemModel::Cell* ListItemModel::cellAt(int row, int column) {
-  Cells& cells = rows_[size_t(row)].cells;
-  return column < cells.size() ? &cells[column] : nullptr;
+  std::vector<Cell>& cells = rows_[size_t(row)].cells;
+  return size_t(column) < cells.size() ? &cells[size_t(column)] : nullptr;
 }
 
 const ListItemModel::Cell* ListItemModel::cellAt(int row, int column) const {
-  const Cells& cells = rows_[size_t(row)].cells;
-  return column < cells.size() ? &cells[column] : nullptr;
+  const std::vector<Cell>& cells = rows_[size_t(row)].cells;
+  return size_t(column) < cells.size() ? &cells[size_t(column)] : nullptr;
 }
 
 QVariant ListItemModel::data(const QModelIndex& index, int role) const {
@@ -102,8 +102,8 @@ bool ListItemModel::setData(const QModelIndex& index, const QVariant& value, int
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-      if (item.cells.size() <= column) item.cells.resize(column + 1);
-      Cell& cell = item.cells[column];
+      if (item.cells.size() <= size_t(column)) item.cells.resize(size_t(column) + 1);
+      Cell& cell = item.cells[size_t(column)];
       const bool has = value.isValid();
       const QString text = has ? value.toString() : QString();
       if (cell.hasText != has || cell.text != text) {
@@ -114,8 +114,8 @@ bool ListItemModel::setData(const QModelIndex& index, const QVariant& value, int
       break;
     }
     case kCallbackRole:
-      if (item.cells.size() <= column) item.cells.resize(column + 1);
-      assign(item.cells[column].callback, value.isValid() && value.toBool());
+      if (item.cells.size() <= size_t(column)) item.cells.resize(size_t(column) + 1);
+      assign(item.cells[size_t(column)].callback, value.isValid() && value.toBool());
       break;
     case kDataRole:
     case kImageRole:
@@ -170,9 +170,8 @@ bool ListItemModel::setHeaderData(int section, Qt::Orientation orientation, cons
 
 ListItemModel::Row ListItemModel::makeRow(const NewItem& item, const std::vector<int>& formats) const {
   Row row;
-  row.cells.resize(columns_);
-  for (qsizetype c = 0; c < row.cells.size() && size_t(c) < formats.size(); ++c)
-    row.cells[c].format = qint8(formats[size_t(c)]);
+  row.cells.resize(size_t(columns_));
+  for (size_t c = 0; c < row.cells.size() && c < formats.size(); ++c) row.cells[c].format = qint8(formats[c]);
   row.cells[0].text = item.text;
   row.cells[0].hasText = item.hasText;
   row.image = item.image;
@@ -217,7 +216,7 @@ bool ListItemModel::insertColumns(int column, int count, const QModelIndex& pare
   if (parent.isValid() || column < 0 || column > columns_ || count <= 0) return false;
   beginInsertColumns(QModelIndex(), column, column + count - 1);
   for (Row& row : rows_)
-    if (row.cells.size() > column) row.cells.insert(row.cells.cbegin() + column, count, Cell{});
+    if (row.cells.size() > size_t(column)) row.cells.insert(row.cells.begin() + column, size_t(count), Cell{});
   headers_.insert(headers_.begin() + column, size_t(count), std::nullopt);
   columns_ += count;
   endInsertColumns();
@@ -228,9 +227,9 @@ bool ListItemModel::removeColumns(int column, int count, const QModelIndex& pare
   if (parent.isValid() || column < 0 || count <= 0 || column + count > columns_) return false;
   beginRemoveColumns(QModelIndex(), column, column + count - 1);
   for (Row& row : rows_) {
-    const qsizetype from = std::min<qsizetype>(row.cells.size(), column);
-    const qsizetype to = std::min<qsizetype>(row.cells.size(), column + count);
-    row.cells.erase(row.cells.cbegin() + from, row.cells.cbegin() + to);
+    const size_t from = std::min(row.cells.size(), size_t(column));
+    const size_t to = std::min(row.cells.size(), size_t(column + count));
+    row.cells.erase(row.cells.begin() + long(from), row.cells.begin() + long(to));
   }
   headers_.erase(headers_.begin() + column, headers_.begin() + column + count);
   columns_ -= count;
@@ -258,12 +257,12 @@ bool ListItemModel::isCallback(int row, int column) const {
 
 void ListItemModel::setCallbackQuietly(int row, int column, bool callback) {
   if (row < 0 || size_t(row) >= rows_.size() || column < 0 || column >= columns_) return;
-  Cells& cells = rows_[size_t(row)].cells;
-  if (cells.size() <= column) {
+  std::vector<Cell>& cells = rows_[size_t(row)].cells;
+  if (cells.size() <= size_t(column)) {
     if (!callback) return;
-    cells.resize(column + 1);
+    cells.resize(size_t(column) + 1);
   }
-  cells[column].callback = callback;
+  cells[size_t(column)].callback = callback;
 }
 
 bool ListItemModel::hasText(int row, int column) const {
@@ -274,12 +273,12 @@ bool ListItemModel::hasText(int row, int column) const {
 
 void ListItemModel::setTextQuietly(int row, int column, const std::optional<QString>& text) {
   if (row < 0 || size_t(row) >= rows_.size() || column < 0 || column >= columns_) return;
-  Cells& cells = rows_[size_t(row)].cells;
-  if (cells.size() <= column) {
+  std::vector<Cell>& cells = rows_[size_t(row)].cells;
+  if (cells.size() <= size_t(column)) {
     if (!text) return;
-    cells.resize(column + 1);
+    cells.resize(size_t(column) + 1);
   }
-  Cell& cell = cells[column];
+  Cell& cell = cells[size_t(column)];
   cell.hasText = text.has_value();
   cell.text = text.value_or(QString());
   if (column == 0) rows_[size_t(row)].size = QSize();

@@ -19,7 +19,6 @@
 #include <QList>
 #include <QSize>
 #include <QString>
-#include <QVarLengthArray>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -98,11 +97,8 @@ class ListItemModel : public QAbstractTableModel {
     bool hasText = false;
     bool callback = false;
   };
-  // As many as there were columns (missing ones are empty); a list of one
-  // or two columns holds its cells in the row itself.
-  using Cells = QVarLengthArray<Cell, 2>;
   struct Row {
-    Cells cells;
+    std::vector<Cell> cells;  // as many as there were columns; missing ones are empty
     int image = -1;
     quint64 data = 0;
     uint state = 0;
