@@ -10,7 +10,6 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScopedValueRollback>
-#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>

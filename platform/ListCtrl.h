@@ -1,8 +1,9 @@
 // CListCtrl: the list control, over one table model (a row per item, a
-// column per sub-item; platform/ListItemModel.h) shown by one of two views that share the model and
-// its selection: a QListView for LVS_ICON, LVS_SMALLICON and LVS_LIST, a
-// QTreeView with a header for LVS_REPORT. ModifyStyle switches between them;
-// items, selection, focus and column widths stay.
+// column per sub-item; platform/ListItemModel.h) shown by one of two views
+// that share the model and its selection: a QListView for LVS_ICON,
+// LVS_SMALLICON and LVS_LIST, a QTreeView with a header for LVS_REPORT.
+// ModifyStyle switches between them; items, selection, focus and column
+// widths stay.
 //
 // - Client coordinates are those of the shown view's viewport (below the
 //   header in report mode): HitTest, GetItemRect and the points of the

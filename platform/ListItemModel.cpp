@@ -69,8 +69,6 @@ QVariant ListItemModel::data(const QModelIndex& index, int role) const {
       return cell && cell->hasText ? QVariant(cell->text) : QVariant();
     case Qt::TextAlignmentRole:
       return cell && cell->format >= 0 ? QVariant(int(alignmentOf(cell->format))) : QVariant();
-    case kCallbackRole:
-      return cell && cell->callback ? QVariant(true) : QVariant();
     default:
       break;
   }
@@ -83,8 +81,6 @@ QVariant ListItemModel::data(const QModelIndex& index, int role) const {
       return item.image >= 0 ? QVariant(item.image) : QVariant();
     case kStateRole:
       return QVariant(item.state);
-    case kSizeRole:
-      return item.size.isValid() ? QVariant(item.size) : QVariant();
     default:
       return QVariant();
   }
@@ -113,19 +109,13 @@ bool ListItemModel::setData(const QModelIndex& index, const QVariant& value, int
       }
       break;
     }
-    case kCallbackRole:
-      if (item.cells.size() <= size_t(column)) item.cells.resize(size_t(column) + 1);
-      assign(item.cells[size_t(column)].callback, value.isValid() && value.toBool());
-      break;
     case kDataRole:
     case kImageRole:
     case kStateRole:
-    case kSizeRole:
       if (column != 0) return false;
       if (role == kDataRole) assign(item.data, quint64(value.toULongLong()));
       if (role == kImageRole) assign(item.image, value.isValid() ? value.toInt() : -1);
       if (role == kStateRole) assign(item.state, value.toUInt());
-      if (role == kSizeRole) assign(item.size, value.toSize());
       break;
     default:
       return false;
@@ -247,12 +237,6 @@ void ListItemModel::keepSize(int row, QSize size) {
 
 void ListItemModel::forgetSizes() {
   for (Row& row : rows_) row.size = QSize();
-}
-
-bool ListItemModel::isCallback(int row, int column) const {
-  if (row < 0 || size_t(row) >= rows_.size() || column < 0) return false;
-  const Cell* cell = cellAt(row, column);
-  return cell && cell->callback;
 }
 
 void ListItemModel::setCallbackQuietly(int row, int column, bool callback) {

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QList>
 #include <QSize>
 #include <QString>
 #include <QVariant>
@@ -35,8 +34,6 @@ class ListItemModel : public QAbstractTableModel {
     kDataRole = Qt::UserRole,      // the item's 32/64-bit value (qulonglong)
     kImageRole = Qt::UserRole + 1,  // the index in the list's image list
     kStateRole = Qt::UserRole + 2,  // LVIS_ bits besides selection and focus
-    kCallbackRole = Qt::UserRole + 3,  // the text is still to be asked for
-    kSizeRole = Qt::UserRole + 4,      // the item's measured size in the icon view
   };
 
   // A new item: its text (none when `hasText` is false), image (-1 none)
@@ -80,7 +77,6 @@ class ListItemModel : public QAbstractTableModel {
   QSize keptSize(int row) const;
   void keepSize(int row, QSize size);
   void forgetSizes();
-  bool isCallback(int row, int column) const;
   void setCallbackQuietly(int row, int column, bool callback);
   bool hasText(int row, int column) const;
   void setTextQuietly(int row, int column, const std::optional<QString>& text);
