@@ -173,7 +173,9 @@ qsizetype readPlace(QStringView text, qsizetype at, CalcFontCodeOf fontCode, std
 
 }  // namespace
 
-std::vector<CalcTextPiece> SplitCalcPlainText(QStringView text, bool* complete) {
+std::vector<CalcTextPiece> SplitCalcPlainText(QStringView given, bool* complete) {
+  QString storage;
+  const QStringView text = tallix::composedText(given, storage);
   std::vector<CalcTextPiece> pieces;
   pieces.reserve(size_t(text.size()));
   bool all = true;
@@ -194,7 +196,9 @@ std::vector<CalcTextPiece> SplitCalcPlainText(QStringView text, bool* complete) 
   return pieces;
 }
 
-bool CalcCodesFromText(QStringView text, CalcFontCodeOf fontCode, std::string* codes) {
+bool CalcCodesFromText(QStringView given, CalcFontCodeOf fontCode, std::string* codes) {
+  QString storage;
+  const QStringView text = tallix::composedText(given, storage);
   codes->clear();
   bool all = true;
   std::vector<CalcTextPiece> pieces;

@@ -49,7 +49,9 @@ struct CalcTextPiece {
   std::uint16_t value;
 };
 
-// The one reading of text as calculator characters, place by place:
+// The one reading of text as calculator characters. The text is read
+// composed (tallix::composedText): "e" and a combining acute accent are 'é'.
+// Then place by place:
 // - a sign the calculator shows in two characters (the mean of x, the
 //   reciprocal ..., also in composed form) is its code, before either of
 //   its characters;

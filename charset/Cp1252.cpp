@@ -37,10 +37,28 @@ QString fromCp1252(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// Below U+0300 nothing composes or decomposes: the common case is read as
+// it stands, without a copy.
+bool composedAsItStands(QStringView text) {
+  return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x300; });
+}
+
+}  // namespace
+
+QString composedText(const QString& text) {
+  return composedAsItStands(text) ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+QStringView composedText(QStringView text, QString& storage) {
+  if (composedAsItStands(text)) return text;
+  storage = text.toString().normalized(QString::NormalizationForm_C);
+  return storage;
+}
+
 std::string toCp1252(const QString& typed, char replacement) {
-  // A letter typed or pasted as its base and a combining accent is the
-  // letter the page holds.
-  const QString text = typed.normalized(QString::NormalizationForm_C);
+  const QString text = composedText(typed);
   std::string out;
   out.reserve(size_t(text.size()));
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -57,7 +75,7 @@ std::string toCp1252(const QString& typed, char replacement) {
 }
 
 QStringList charactersOutsideCp1252(const QString& typed) {
-  const QString text = typed.normalized(QString::NormalizationForm_C);
+  const QString text = composedText(typed);
   const auto lost = [](QChar ch) { return unicodeToCp1252(ch.unicode()) < 0; };
   QStringList out;
   if (std::none_of(text.cbegin(), text.cend(), lost)) return out;

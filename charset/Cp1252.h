@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,19 @@ namespace tallix {
 QString fromCp1252(std::string_view bytes);
 QChar cp1252ToUnicode(unsigned char byte);
 
-// The text is composed first (Unicode's canonical composition, NFC), so a
-// letter written as its base and a combining accent ("e" U+0301) is the
-// page's one byte for it (0xE9). Characters outside Windows-1252 become
-// `replacement`.
+// Text that comes from elsewhere (typed through an input method, pasted,
+// dropped) as the characters it shows: Unicode's canonical composition
+// (NFC), so that a letter written as its base and a combining accent ("e"
+// U+0301) is the one letter ('é'). Every reading of such text as bytes or
+// calculator codes composes it here first.
+QString composedText(const QString& text);
+// The same for a view: `text` itself where nothing composes, else the
+// composed text, held in `storage`.
+QStringView composedText(QStringView text, QString& storage);
+
+// The text is composed first (composedText), so a letter written as its
+// base and a combining accent is the page's one byte for it (0xE9).
+// Characters outside Windows-1252 become `replacement`.
 std::string toCp1252(const QString& text, char replacement = '?');
 // The Windows-1252 byte of `ch`, or -1 when it has none.
 int unicodeToCp1252(char16_t ch);

@@ -1,6 +1,7 @@
 #include "classlib/GridEditBox.h"
 
 #include "charset/Cp1252.h"
+#include "platform/PastedTextFilter.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -11,10 +12,11 @@
 
 namespace {
 
-// A cell holds one line: text put in with line breaks (pasted, dropped) is
-// taken up to its first CR or LF, as a one-line edit takes it; the text
-// around it stays. What was put in is what the text before the change does
-// not hold at its start or its end.
+// A cell holds one line: text put in with line breaks is taken up to its
+// first CR or LF, as a one-line edit takes it; the text around it stays.
+// What was put in is what the text before the change does not hold at its
+// start or its end. Pastes and drops are cut before they go in (so that
+// Undo keeps them); this holds for whatever else brings a line break.
 class OneLineValidator : public QValidator {
  public:
   OneLineValidator(QLineEdit* edit) : QValidator(edit), accepted_(edit->text()) {}
@@ -52,6 +54,12 @@ CGridEditBox::CGridEditBox(CGridCtrl* grid, const QRect& rect, DWORD style, UINT
   setGeometry(rect);
   setText(tallix::fromCp1252(text));
   setValidator(new OneLineValidator(this));
+  // Pasted and dropped text goes in up to its first line break, as one edit
+  // Undo takes back; the validator then has nothing to cut.
+  new CQXPastedTextFilter(this, [](const QLineEdit*, const QString& pasted) {
+    const auto lineBreak = std::find_if(pasted.cbegin(), pasted.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    return pasted.left(lineBreak - pasted.cbegin());
+  });
   show();
   setFocus(Qt::OtherFocusReason);
   switch (firstChar) {

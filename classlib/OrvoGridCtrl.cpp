@@ -1,6 +1,7 @@
 #include "classlib/OrvoGridCtrl.h"
 
 #include "classlib/GridEditBox.h"
+#include "platform/PastedTextFilter.h"
 #include "platform/RuntimeClass.h"
 
 #include <QApplication>
@@ -120,9 +121,9 @@ void COrvoGridCtrl::Copy() {
 }
 
 void COrvoGridCtrl::Paste() {
-  if (CGridEditBox* edit = GetInPlaceEdit())
-    edit->paste();
-  else if (gridHasFocus())
+  if (CGridEditBox* edit = GetInPlaceEdit()) {
+    if (CQXPastedTextFilter* paste = CQXPastedTextFilter::Of(edit)) paste->Paste();
+  } else if (gridHasFocus())
     OnEditPaste();
 }
 

@@ -1,7 +1,9 @@
 // The property list's rows, editors, choices and Edit commands.
 #include "classlib/OrvoPropertyList.h"
 
+#include "charset/Cp1252.h"
 #include "platform/LanguageLibrary.h"
+#include "platform/PastedTextFilter.h"
 #include "platform/SysColor.h"
 
 #include <QAbstractItemView>
@@ -24,43 +26,59 @@ bool endsEditing(const QFocusEvent* event) {
          event->reason() != Qt::MenuBarFocusReason;
 }
 
-// QLineEdit's own limit, for a row without one.
-constexpr int kNoEditLimit = 32767;
-
 // What an edit row takes: digits only with ES_NUMBER; with a limit, typing
 // makes the text no longer than the limit or than it already is, so that a
 // longer value given shows whole and can be shortened, never lengthened.
+// Lengths are those of the text composed (a letter and its combining accent
+// count once, as the value keeps them). The edit's own limit of characters
+// is not used: setting it sets the text again, which moves the caret to the
+// end and drops the undo history, and it would count an accent apart.
 class EditRowValidator : public QValidator {
  public:
   EditRowValidator(QLineEdit* edit, bool digitsOnly) : QValidator(edit), digitsOnly_(digitsOnly) {
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { shown_ = text.size(); });
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { shown_ = composedLength(text); });
   }
   // Before the edit is given `text`.
   void setLimit(UINT limit, const QString& text) {
     limit_ = limit;
-    shown_ = text.size();
+    shown_ = composedLength(text);
   }
   State validate(QString& input, int&) const override {
     if (digitsOnly_ && std::any_of(input.cbegin(), input.cend(), [](QChar c) { return c < u'0' || c > u'9'; }))
       return Invalid;
-    return limit_ > 0 && input.size() > std::max<qsizetype>(qsizetype(limit_), shown_) ? Invalid : Acceptable;
+    return limit_ > 0 && composedLength(input) > most() ? Invalid : Acceptable;
+  }
+  // `text` pasted or dropped into `edit`, composed, cut to the room its
+  // selection and the rest of the limit leave.
+  QString fit(const QLineEdit* edit, const QString& text) const {
+    QString in = tallix::composedText(text);
+    if (limit_ == 0) return in;
+    QString kept = edit->text();
+    kept.remove(edit->selectionStart() < 0 ? 0 : edit->selectionStart(), edit->selectionLength());
+    const qsizetype room = std::max<qsizetype>(0, most() - composedLength(kept));
+    if (in.size() > room) {
+      in.truncate(room);
+      if (!in.isEmpty() && in.back().isHighSurrogate()) in.chop(1);
+    }
+    return in;
   }
 
  private:
+  static qsizetype composedLength(const QString& text) { return tallix::composedText(text).size(); }
+  qsizetype most() const { return std::max<qsizetype>(qsizetype(limit_), shown_); }
+
   bool digitsOnly_;
   UINT limit_ = 0;
   qsizetype shown_ = 0;  // the length of the text as it last changed
 };
 
-// Gives an edit row its limit before it is given `text`. The edit's own
-// limit of characters, set here, cuts a paste to fit; it cannot follow the
-// typing, as setting it sets the text again, which moves the caret to the
-// end and drops the undo history.
+EditRowValidator* rulesOf(const QLineEdit* edit) {
+  return dynamic_cast<EditRowValidator*>(const_cast<QValidator*>(edit->validator()));
+}
+
+// Gives an edit row its limit before it is given `text`.
 void setEditLimit(QLineEdit* edit, UINT limit, const QString& text) {
-  if (auto* rules = dynamic_cast<EditRowValidator*>(const_cast<QValidator*>(edit->validator())))
-    rules->setLimit(limit, text);
-  edit->setMaxLength(limit > 0 ? int(std::min<qsizetype>(std::max<qsizetype>(qsizetype(limit), text.size()), 0x7FFFFFFF))
-                               : kNoEditLimit);
+  if (EditRowValidator* rules = rulesOf(edit)) rules->setLimit(limit, text);
 }
 
 }  // namespace
@@ -168,6 +186,11 @@ int COrvoPropertyListCtrl::AddItem(const COrvoPropertyItem& source) {
     edit->setFont(listFont.font());
     edit->setValidator(new EditRowValidator(edit, item->style & ES_NUMBER));
     setEditLimit(edit, item->textLimit, item->value);
+    // Pasted text is cut to the room left, as one edit Undo takes back.
+    new CQXPastedTextFilter(edit, [](const QLineEdit* row, const QString& text) {
+      const EditRowValidator* rules = rulesOf(row);
+      return rules ? rules->fit(row, text) : text;
+    });
     connect(edit, &QLineEdit::textEdited, this, [this] { modified = TRUE; });
     item->editor = edit;
   } else if (item->kind == COrvoPropertyItem::DropDownList) {
@@ -360,7 +383,7 @@ void COrvoPropertyListCtrl::Paste() {
   if (!CanPaste()) return;
   COrvoPropertyEdit* edit = focusedEdit();
   const QString before = edit->text();
-  edit->paste();
+  if (CQXPastedTextFilter* paste = CQXPastedTextFilter::Of(edit)) paste->Paste();
   if (edit->text() != before) modified = TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/LanguageLibrary.h"
 #include "platform/MessageBox.h"
+#include "platform/PastedTextFilter.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TypedText.h"
@@ -123,7 +124,7 @@ BOOL CQXSensorListDlg::OnInitDialog() {
     number_->setRange(0, kMaxNumber);
     number_->setValue(0);
   }
-  if (name_) name_->setMaxLength(kMaxName);
+  SetLineEditLimit(name_, kMaxName);
   return TRUE;
 }
 

@@ -5,17 +5,13 @@
 #include "platform/CalcShownText.h"
 #include "platform/ClipboardFormats.h"
 
-#include <QAction>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDropEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -35,11 +31,10 @@ CQXCalcTextEditFilter* filterOf(const QObject* edit) {
   return edit ? edit->findChild<CQXCalcTextEditFilter*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-// `text` from other programs in place of the selection, or at the caret;
-// what does not fit within the edit's limit is left out.
-void insertPlainText(QLineEdit* edit, const QString& text) {
+// What goes in for `text` from other programs: its codes, as much of them
+// as fits within the edit's limit, shown as the edit shows them.
+QString fitCalcText(const QLineEdit* edit, const QString& text) {
   std::string codes = CalcEditCodesOf(edit, text);
-  if (codes.empty() && !edit->hasSelectedText()) return;
   const CQXCalcTextEditFilter* filter = filterOf(edit);
   if (const int limit = filter ? filter->CodeLimit() : 0; limit > 0) {
     QString kept = edit->text();
@@ -48,7 +43,7 @@ void insertPlainText(QLineEdit* edit, const QString& text) {
     CalcCodesFromShownText(kept, edit->font(), &around);
     codes.resize(std::min(codes.size(), size_t(std::max(0, limit - int(around.size())))));
   }
-  edit->insert(CalcDisplayText(codes, edit->font()));
+  return CalcDisplayText(codes, edit->font());
 }
 
 // Whether the edit takes the key as typed text (as QLineEdit decides: no
@@ -70,7 +65,7 @@ void MakeCalcTextEdit(QLineEdit* edit, int maxCodes) {
   // The limit counts codes, not the characters that show them (x̄ is two).
   if (maxCodes > 0) edit->setMaxLength(kMaxEditLength);
   edit->setValidator(new CQXCalcTextValidator(edit));
-  edit->installEventFilter(new CQXCalcTextEditFilter(edit, maxCodes));
+  new CQXCalcTextEditFilter(edit, maxCodes);  // the edit's child, watching it
 }
 
 void SetCalcEditCodes(QLineEdit* edit, std::string_view codes) {
@@ -122,8 +117,7 @@ void CalcEditCut(QLineEdit* edit) {
 }
 
 void CalcEditPaste(QLineEdit* edit, QClipboard::Mode mode) {
-  if (!edit || edit->isReadOnly()) return;
-  insertPlainText(edit, QGuiApplication::clipboard()->text(mode));
+  if (CQXCalcTextEditFilter* filter = filterOf(edit)) filter->Paste(mode);
 }
 
 CQXCalcTextValidator::CQXCalcTextValidator(QWidget* edit) : QValidator(edit), edit_(edit) {}
@@ -158,7 +152,7 @@ int shownCodeCount(const QLineEdit* edit) {
 }  // namespace
 
 CQXCalcTextEditFilter::CQXCalcTextEditFilter(QLineEdit* edit, int maxCodes)
-    : QObject(edit), edit_(edit), maxCodes_(std::max(maxCodes, 0)), shownCodes_(shownCodeCount(edit)) {
+    : CQXPastedTextFilter(edit, fitCalcText), maxCodes_(std::max(maxCodes, 0)), shownCodes_(shownCodeCount(edit)) {
   // Known once the validator has taken the change, for the next one.
   connect(edit, &QLineEdit::textChanged, this, [this] { shownCodes_ = shownCodeCount(edit_); });
 }
@@ -177,7 +171,7 @@ bool CQXCalcTextEditFilter::eventFilter(QObject* watched, QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->matches(QKeySequence::Copy)) CalcEditCopy(edit_);
       else if (key->matches(QKeySequence::Cut)) CalcEditCut(edit_);
-      else if (key->matches(QKeySequence::Paste)) CalcEditPaste(edit_);
+      else if (key->matches(QKeySequence::Paste)) Paste();
       else if (isTypedText(key) && typeShown(key->text())) key->accept();
       else {
         // Keys that select put the selection's text on the system's
@@ -199,35 +193,14 @@ bool CQXCalcTextEditFilter::eventFilter(QObject* watched, QEvent* event) {
       input->accept();
       return true;
     }
-    case QEvent::ContextMenu:
-      showContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-      return true;
-    case QEvent::MouseButtonRelease: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-        if (!edit_->isReadOnly()) {
-          edit_->deselect();
-          edit_->setCursorPosition(edit_->cursorPositionAt(mouse->position().toPoint()));
-          CalcEditPaste(edit_, QClipboard::Selection);
-        }
-        return true;
-      }
-      if (mouse->button() == Qt::LeftButton) fixSelectionLater();
-      return false;
-    }
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) fixSelectionLater();
+      break;
     case QEvent::MouseButtonDblClick: fixSelectionLater(); return false;
-    case QEvent::Drop: {
-      auto* drop = static_cast<QDropEvent*>(event);
-      if (edit_->isReadOnly() || !drop->mimeData() || !drop->mimeData()->hasText()) return false;
-      edit_->deselect();
-      edit_->setCursorPosition(edit_->cursorPositionAt(drop->position().toPoint()));
-      insertPlainText(edit_, drop->mimeData()->text());
-      drop->acceptProposedAction();
-      edit_->setFocus(Qt::MouseFocusReason);
-      return true;
-    }
-    default: return false;
+    default: break;
   }
+  // Pastes, the context menu, the middle button and drops.
+  return CQXPastedTextFilter::eventFilter(watched, event);
 }
 
 // Typed text that the validator would change as it goes in (a sign typed in
@@ -266,27 +239,10 @@ bool CQXCalcTextEditFilter::typeShown(const QString& typed) {
   return true;
 }
 
-// The edit's own menu, its clipboard entries ours. They are known by the
-// edit's own texts, as its translation gives them (the shortcut after a tab
-// where the style shows one).
-void CQXCalcTextEditFilter::showContextMenu(const QPoint& global) {
-  QPointer<QMenu> menu = edit_->createStandardContextMenu();
-  if (!menu) return;
-  const std::pair<const char*, void (*)(QLineEdit*)> ours[] = {
-      {"&Copy", [](QLineEdit* e) { CalcEditCopy(e); }},
-      {"Cu&t", [](QLineEdit* e) { CalcEditCut(e); }},
-      {"&Paste", [](QLineEdit* e) { CalcEditPaste(e); }},
-  };
-  for (QAction* action : menu->actions()) {
-    const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
-    for (const auto& [source, run] : ours) {
-      if (text != QCoreApplication::translate("QLineEdit", source)) continue;
-      QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-      connect(action, &QAction::triggered, edit_, [edit = edit_, run = run] { run(edit); });
-    }
-  }
-  menu->exec(global);
-  delete menu;
+// The edit's own menu: its Copy and Cut give the text the calculator shows.
+void CQXCalcTextEditFilter::adjustContextMenu(QMenu* menu) {
+  rewireEntry(menu, "&Copy", [edit = edit_] { CalcEditCopy(edit); });
+  rewireEntry(menu, "Cu&t", [edit = edit_] { CalcEditCut(edit); });
 }
 
 // The edit puts its raw text on the selection clipboard as the event ends;

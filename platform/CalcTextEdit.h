@@ -15,6 +15,8 @@
 // has one, the selection clipboard go the same way.
 #pragma once
 
+#include "platform/PastedTextFilter.h"
+
 #include <QClipboard>
 #include <QObject>
 #include <QValidator>
@@ -68,7 +70,9 @@ class CQXCalcTextValidator : public QValidator {
   QWidget* edit_;
 };
 
-class CQXCalcTextEditFilter : public QObject {
+// The edit's keys, input method, context menu and selection; what comes
+// from elsewhere goes in through the pasted-text filter, read as codes.
+class CQXCalcTextEditFilter : public CQXPastedTextFilter {
   Q_OBJECT
 
  public:
@@ -85,15 +89,14 @@ class CQXCalcTextEditFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void adjustContextMenu(QMenu* menu) override;
 
  private:
   // Typed text the validator refuses or would change: refused, or typed
   // changed; false, and nothing done, where the edit can type it itself.
   bool typeShown(const QString& typed);
-  void showContextMenu(const QPoint& global);
   void fixSelectionLater();
 
-  QLineEdit* edit_;
   int maxCodes_;
   std::string given_;
   int shownCodes_ = 0;       // the codes of the edit's text as it last changed

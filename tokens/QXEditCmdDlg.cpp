@@ -8,6 +8,7 @@
 #include "platform/CalcTextEdit.h"
 #include "platform/LanguageLibrary.h"
 #include "platform/MessageBox.h"
+#include "platform/PastedTextFilter.h"
 #include "platform/TypedText.h"
 #include "tokens/QXCharTableDlg.h"
 
@@ -107,8 +108,8 @@ BOOL CQXEditCmdDlg::OnInitDialog() {
   number_->setValue(m_command.number);
   MakeCalcTextEdit(characters_, kCommandCharsMax);
   numbers_->setMaxLength(kNumbersTextMax);
-  listText_->setMaxLength(kCommandListTextMax);
-  description_->setMaxLength(kCommandDescriptionMax);
+  SetLineEditLimit(listText_, kCommandListTextMax);
+  SetLineEditLimit(description_, kCommandDescriptionMax);
   setCharacterBytes(m_command.characters);
   listText_->setText(tallix::fromCp1252(m_command.listText));
   description_->setText(tallix::fromCp1252(m_command.description));

@@ -4,6 +4,7 @@
 #include "platform/Accelerators.h"
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
+#include "platform/PastedTextFilter.h"
 #include "platform/ToolBar.h"
 #include "platform/TypedText.h"
 #include "services/DocServices.h"
@@ -139,11 +140,11 @@ BOOL CQXEditMacroDlg::OnInitDialog() {
   }
 
   if (nameEdit_) {
-    nameEdit_->setMaxLength(int(kMacroNameMax));
+    SetLineEditLimit(nameEdit_, int(kMacroNameMax));
     nameEdit_->setText(tallix::fromCp1252(m_name));
   }
   if (descriptionEdit_) {
-    descriptionEdit_->setMaxLength(int(kMacroDescriptionMax));
+    SetLineEditLimit(descriptionEdit_, int(kMacroDescriptionMax));
     descriptionEdit_->setText(tallix::fromCp1252(m_description));
   }
   if (!m_bytes.empty()) editor_->SetTokens(m_bytes.data(), int(m_bytes.size()), kTokenFormatBytes);
@@ -260,7 +261,9 @@ void CQXEditMacroDlg::OnEdit(UINT id) {
     case kEditUndo: edit->undo(); break;
     case kEditCut: edit->cut(); break;
     case kEditCopy: edit->copy(); break;
-    case kEditPaste: edit->paste(); break;
+    case kEditPaste:
+      if (CQXPastedTextFilter* paste = CQXPastedTextFilter::Of(edit)) paste->Paste();
+      break;
     case kEditClear: edit->del(); break;
     case kEditSelectAll: edit->selectAll(); break;
     default: break;

@@ -87,6 +87,24 @@ TEST_F(GridFixture, TextPastedIntoTheEditStopsAtItsFirstLineBreak) {
   EXPECT_EQ(text(1, 1), "13452");
 }
 
+// A paste cut at its line break is one edit: Undo takes it back, then the
+// typing before it.
+TEST_F(GridFixture, APasteCutAtItsLineBreakIsUndoneApartFromTheTyping) {
+  makeGrid(5, 4);
+  grid->SetFocusCell(1, 1);
+  grid->EditFocusCell();
+  CGridEditBox* edit = grid->GetInPlaceEdit();
+  ASSERT_TRUE(edit);
+  key(Qt::Key_X);
+  QApplication::clipboard()->setText("34\r\n56");
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), "x34");
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), "x");
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), "");
+}
+
 TEST_F(GridFixture, EscapeKeepsTheTextAndTheModifiedBit) {
   makeGrid(5, 4);
   grid->SetItemText(2, 1, "abc");

@@ -4,6 +4,7 @@
 #include "platform/SysColor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -167,6 +168,31 @@ TEST_F(PropertyList, AValueBeyondItsRowsLimitShowsWholeAndIsNeverLengthened) {
   QTest::keyClick(edit, Qt::Key_End);
   QTest::keyClicks(edit, "7");
   EXPECT_EQ(valueOf(0), "123456");
+}
+
+// A paste into a limited row is cut to the room left, also once a longer
+// value given to it has been emptied, and a letter and its combining accent
+// count once.
+TEST_F(PropertyList, APasteIntoALimitedRowIsCutToTheRoomLeft) {
+  COrvoPropertyItem limited = row(COrvoPropertyItem::EditField, "Nom", "ABCDEFGH");
+  limited.textLimit = 5;
+  list->AddItem(limited);
+  other->setFocus();
+  list->SetFocus();
+  QWidget* edit = editorAt(0);
+  ASSERT_TRUE(edit && edit->hasFocus());
+  QTest::keySequence(edit, QKeySequence::SelectAll);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QApplication::clipboard()->setText("0123456789");
+  list->Paste();
+  EXPECT_EQ(valueOf(0), "01234");
+  EXPECT_TRUE(list->IsModified());
+  QTest::keySequence(edit, QKeySequence::SelectAll);
+  QApplication::clipboard()->setText("Cafe\u0301s!");
+  QTest::keySequence(edit, QKeySequence::Paste);
+  EXPECT_EQ(valueOf(0), QString("Caf\u00E9s"));
+  list->Undo();
+  EXPECT_EQ(valueOf(0), "01234");
 }
 
 TEST_F(PropertyList, DeletingTheSelectedChoiceByDataSelectsTheFirstAndDeletesOnlyOne) {

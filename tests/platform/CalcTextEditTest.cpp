@@ -152,6 +152,31 @@ TEST_P(CalcTextEdit, UndoAndRedoTakeWhatTheEditRewroteAsTyped) {
   EXPECT_EQ(codesOf(edit), "A\xCE'B");
 }
 
+// A letter given as its base and a combining accent, as some input methods
+// and other programs give it, is the composed letter's code: pasted, within
+// a limit that counts it once, and committed by an input method. A paste is
+// one edit that Undo takes back, apart from the typing before it.
+TEST_P(CalcTextEdit, ALetterAndItsCombiningAccentAreTheComposedLettersCode) {
+  QLineEdit limited;
+  limited.setFont(edit.font());
+  MakeCalcTextEdit(&limited, 4);
+  limited.show();
+  limited.setFocus();
+  type(&limited, QStringLiteral("C"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("afe\u0301!"));
+  QTest::keySequence(&limited, QKeySequence::Paste);
+  EXPECT_EQ(codesOf(limited), "Caf\xE9");
+  QTest::keySequence(&limited, QKeySequence::Undo);
+  EXPECT_EQ(codesOf(limited), "C");
+
+  edit.setText(CalcDisplayText("Caf", edit.font()));
+  QTest::keyClick(&edit, Qt::Key_End);
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("e\u0301"));
+  QCoreApplication::sendEvent(&edit, &commit);
+  EXPECT_EQ(codesOf(edit), "Caf\xE9");
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, CalcTextEdit, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Calculator" : "Other"; });
 
