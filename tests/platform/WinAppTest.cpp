@@ -55,6 +55,53 @@ TEST(WinApp, FourRecentFilesShowInOrderAndComeBackWithTheNextApplication) {
   EXPECT_EQ(next.GetRecentFileList(), (QStringList{"/d/c.qxd", "/d/d.qxd", "/d/b.qxd"}));
 }
 
+// Records what a recent-file entry opens.
+class OpeningApp : public CWinApp {
+ public:
+  CDocument* OpenDocumentFile(const QString& path) override {
+    opened << path;
+    return nullptr;
+  }
+  QStringList opened;
+};
+
+// A recent file shows short in the menu, so that no path makes it wider than
+// the screen; its entry opens the whole path.
+TEST(WinApp, RecentFilesShowAShortFormAndOpenTheWholePath) {
+  const QString longName = QString(60, QLatin1Char('n')) + QStringLiteral(".qxd");
+  const std::pair<QString, QString> cases[] = {
+      // Fits whole, up to 30 characters.
+      {QStringLiteral("/d/a.qxd"), QStringLiteral("/d/a.qxd")},
+      {QStringLiteral("/home/jean/calculs/ab/doc.qxd"), QStringLiteral("/home/jean/calculs/ab/doc.qxd")},
+      // The root, "...", the last folders that fit, the name.
+      {QStringLiteral("/home/jean/Documents/calculs/doc.qxd"), QStringLiteral("/.../Documents/calculs/doc.qxd")},
+      {QStringLiteral("/home/jean/Documents/long folder name/calculs/doc.qxd"), QStringLiteral("/.../calculs/doc.qxd")},
+      {QStringLiteral("/a/b/a folder longer than thirty characters/doc.qxd"), QStringLiteral("/.../doc.qxd")},
+      // The name is always whole, however long.
+      {QStringLiteral("/home/jean/") + longName, QStringLiteral("/.../") + longName},
+      // Nothing to leave out: a file in the root, a bare name.
+      {QStringLiteral("/") + longName, QStringLiteral("/") + longName},
+      {longName, longName},
+      // A path that does not start at the root keeps its start as it is written.
+      {QStringLiteral("jean/Documents/calculs/ab/doc.qxd"), QStringLiteral(".../calculs/ab/doc.qxd")},
+  };
+  for (const auto& [path, shown] : cases) EXPECT_EQ(ShortRecentFileName(path).toStdString(), shown.toStdString());
+
+  TestEnvironment env(TestEnvironment::WithLanguageLibrary);
+  OpeningApp app;
+  app.LoadStdProfileSettings(4);
+  const QString deep = QStringLiteral("/home/jean/Documents/long folder name/calculs/doc & co.qxd");
+  app.AddToRecentFileList(deep);
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->LoadFrame(128));
+  app.m_pMainWnd = frame;
+  EXPECT_EQ(recentMenuEntries(*frame), QStringList{QStringLiteral("57616 &1 /.../calculs/doc && co.qxd")});
+  frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1);
+  EXPECT_EQ(app.opened, QStringList{deep});
+  frame->DestroyWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 CCommandLineInfo parse(QStringList args) {
   args.prepend(QStringLiteral("qxlwin32"));
   CCommandLineInfo info;
