@@ -1,6 +1,8 @@
-// The application object: recent files, the command line, shell commands.
+// The application object: recent files, the command line, shell commands,
+// and the document base's save that goes through it.
 #include "platform/CmdUI.h"
 #include "platform/CommandLineInfo.h"
+#include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/Profile.h"
 #include "platform/WinApp.h"
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using tallix::test::TestEnvironment;
@@ -100,6 +103,34 @@ TEST(WinApp, RecentFilesShowAShortFormAndOpenTheWholePath) {
   EXPECT_EQ(app.opened, QStringList{deep});
   frame->DestroyWindow();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Counts the names a save asks for, and cancels each.
+class PromptingApp : public CWinApp {
+ public:
+  BOOL DoPromptFileName(QString&, UINT, DWORD, BOOL, CDocTemplate*) override {
+    ++prompts;
+    return FALSE;
+  }
+  int prompts = 0;
+};
+
+// Save never goes into a file that has become write-protected: without any
+// write permission bit, it is so for every user, also one who may write
+// anything. Another name is asked for, as for a document without a file.
+TEST(WinApp, SaveAsksForAnotherNameWhenTheFileIsWriteProtected) {
+  TestEnvironment env;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("a.qxd"));
+  ASSERT_TRUE(tallix::test::writeFileContents(path, "old"));
+  PromptingApp app;
+  CDocument doc;
+  doc.SetPathName(path, FALSE);
+  EXPECT_TRUE(doc.DoFileSave());
+  EXPECT_EQ(app.prompts, 0);
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  EXPECT_FALSE(doc.DoFileSave());
+  EXPECT_EQ(app.prompts, 1);
 }
 
 CCommandLineInfo parse(QStringList args) {
