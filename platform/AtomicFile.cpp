@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/OutsideFile.h"
+#include "platform/WriteProtection.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -10,7 +11,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,7 +90,69 @@ mode_t takeTargetGroup(int fd, const struct stat& target) {
   return target.st_mode & (grouped ? 0777 : 0700);
 }
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// The system's reason for the error `number`, in French as every text the
+// user reads, whatever the system's own language.
+QString reasonOf(int number) {
+  switch (number) {
+    case EACCES: return QStringLiteral("Permission refusée");
+    case EPERM: return QStringLiteral("Opération non permise");
+    case ENOENT: return QStringLiteral("Aucun fichier ou dossier de ce nom");
+    case ENOTDIR: return QStringLiteral("Un élément du chemin n'est pas un dossier");
+    case EISDIR: return QStringLiteral("C'est un dossier");
+    case ELOOP: return QStringLiteral("Trop de niveaux de liens symboliques");
+    case ENAMETOOLONG: return QStringLiteral("Nom de fichier trop long");
+    case EROFS: return QStringLiteral("Système de fichiers en lecture seule");
+    case ENOSPC: return QStringLiteral("Plus de place sur le disque");
+    case EDQUOT: return QStringLiteral("Quota de disque dépassé");
+    case EFBIG: return QStringLiteral("Fichier trop volumineux");
+    case EIO: return QStringLiteral("Erreur d'entrée/sortie");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Trop de fichiers ouverts");
+    case ENOMEM: return QStringLiteral("Mémoire insuffisante");
+    case EBUSY: return QStringLiteral("Périphérique ou ressource occupé");
+    case ETXTBSY: return QStringLiteral("Fichier occupé");
+    case EXDEV: return QStringLiteral("Lien entre systèmes de fichiers différents");
+    case EAGAIN: return QStringLiteral("Le chemin a changé pendant qu'il était lu");
+    default: return QStringLiteral("Erreur système %1").arg(number);
+  }
+}
+
+QString systemError() { return reasonOf(errno); }
+
+// The system's error met at `name`.
+QString systemErrorAt(const QString& name) { return QStringLiteral("%1 : %2").arg(name, systemError()); }
+
+// The name that the landing place `place` gives the file.
+QByteArray endOf(const LandingPlace& place) {
+  return place.folder + (place.folder.endsWith('/') ? "" : "/") + place.name;
+}
+
+// Why the rules leave alone what stands at `end` (a name through no link),
+// empty when they let it be replaced; `st` receives what stands there and
+// `exists` whether anything does. Only a regular file may be replaced, and
+// not one that is write-protected. What is no regular file is never opened,
+// not even to be looked at (a FIFO would wait for a partner); a regular
+// file is looked at through a descriptor that neither reads nor writes.
+QString refusalAt(const QByteArray& end, struct stat* st, bool* exists) {
+  *exists = false;
+  const QString shown = QFile::decodeName(end);
+  if (::lstat(end.constData(), st) != 0)
+    return errno == ENOENT ? QString() : systemErrorAt(shown);
+  *exists = true;
+  if (!S_ISREG(st->st_mode)) return QStringLiteral("%1 n'est pas un fichier ordinaire").arg(shown);
+  const int fd = ::open(end.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return systemErrorAt(shown);
+  QString refusal;
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode))
+    refusal = QStringLiteral("%1 n'est pas un fichier ordinaire").arg(shown);  // swapped meanwhile
+  else if (writeProtected(fd))
+    refusal = QStringLiteral("%1 est protégé en écriture").arg(shown);
+  ::close(fd);
+  return refusal;
+}
+
+// Why a write or a commit finds no staged file beside `target`.
+QString notStaged(const QString& target) { return QStringLiteral("Aucun fichier en cours à côté de %1").arg(target); }
 
 // `bytes` cut to at most `size`, before a character: the system's names are
 // UTF-8, and a name cut inside a character would not read back as the
@@ -129,25 +191,20 @@ bool readWholeFile(const QString& path, QByteArray* data, std::uint64_t bound) {
   return readOutsideFile(QFile::encodeName(path).constData(), bound, data);
 }
 
-StagedFile::StagedFile(const QString& target) {
+StagedFile::StagedFile(const QString& target) : given_(target) {
   const LandingPlace place = landingPlace(QFile::encodeName(target));
   if (place.error) {
     target_ = target;
     errno = place.error;
-    failure_ = QStringLiteral("%1: %2").arg(target, systemError());
+    failure_ = systemErrorAt(target);
     return;
   }
-  const QByteArray end = place.folder + (place.folder.endsWith('/') ? "" : "/") + place.name;
+  const QByteArray end = endOf(place);
   target_ = QFile::decodeName(end);
   struct stat targetStat {};
-  const bool exists = ::stat(end.constData(), &targetStat) == 0;
-  // A file without any write permission is write-protected, also for a
-  // writer who may write anything.
-  if (exists && (!S_ISREG(targetStat.st_mode) || (targetStat.st_mode & 0222) == 0 ||
-                 ::faccessat(AT_FDCWD, end.constData(), W_OK, AT_EACCESS) != 0)) {
-    failure_ = QStringLiteral("%1: not a file that may be written").arg(target_);
-    return;
-  }
+  bool exists = false;
+  failure_ = refusalAt(end, &targetStat, &exists);
+  if (!failure_.isEmpty()) return;
   // Beside the file itself, in the folder the system found, so that the
   // rename stays within one folder (and one file system).
   const QString folder = QFile::decodeName(place.folder);
@@ -163,12 +220,12 @@ StagedFile::StagedFile(const QString& target) {
     if (fd_ >= 0) {
       path_ = name;
     } else if (errno != EEXIST) {
-      failure_ = systemError();
+      failure_ = systemErrorAt(folder);
       return;  // not a clash of names: the folder refuses
     }
   }
   if (fd_ < 0) {
-    failure_ = QStringLiteral("no free name beside %1").arg(target_);
+    failure_ = QStringLiteral("Aucun nom libre à côté de %1").arg(target_);
     return;
   }
   if (exists) ::fchmod(fd_, takeTargetGroup(fd_, targetStat) | S_IWUSR);
@@ -185,25 +242,54 @@ bool StagedFile::fail(QString* error, const QString& reason) {
   return false;
 }
 
+void StagedFile::refuse(const QString& reason) {
+  failure_ = reason;
+  ::close(fd_);
+  fd_ = -1;
+  QFile::remove(path_);
+  path_.clear();
+}
+
 bool StagedFile::Write(const QByteArray& data, QString* error) {
-  if (fd_ < 0 || !failure_.isEmpty()) return fail(error, QStringLiteral("no file beside %1").arg(target_));
+  if (fd_ < 0 || !failure_.isEmpty()) return fail(error, notStaged(target_));
   for (qsizetype done = 0; done < data.size();) {
     const ssize_t n = ::write(fd_, data.constData() + done, size_t(data.size() - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(error, n < 0 ? systemError() : QStringLiteral("nothing written"));
+    if (n <= 0) return fail(error, n < 0 ? systemError() : QStringLiteral("Rien n'a pu être écrit"));
     done += n;
   }
   return true;
 }
 
 bool StagedFile::Commit(QString* error) {
-  if (fd_ < 0 || !failure_.isEmpty()) return fail(error, QStringLiteral("no file beside %1").arg(target_));
+  if (fd_ < 0 || !failure_.isEmpty()) return fail(error, notStaged(target_));
+  // A write can last (a download over a slow line, a trace kept for a
+  // whole session): what stands at the path now is looked at again, and
+  // what another program put there meanwhile is left alone as it would
+  // have been at the start. The path must still lead to the file the
+  // staged one sits beside.
+  const LandingPlace place = landingPlace(QFile::encodeName(given_));
+  const QByteArray target = place.error ? QByteArray() : endOf(place);
+  struct stat targetStat {};
+  bool exists = false;
+  QString refusal;
+  if (place.error) {
+    errno = place.error;
+    refusal = systemErrorAt(given_);
+  } else if (target != QFile::encodeName(target_)) {
+    refusal = QStringLiteral("%1 mène à un autre fichier depuis le début de l'écriture").arg(given_);
+  } else {
+    refusal = refusalAt(target, &targetStat, &exists);
+  }
+  if (!refusal.isEmpty()) {
+    refuse(refusal);
+    return fail(error, refusal);
+  }
   // Whole now, it takes the group and permissions it is to keep: an existing
   // target's, or those of any new file; and it is on the disk before it
   // takes the target's name, so that a crash leaves one file or the other.
-  const QByteArray staged = QFile::encodeName(path_), target = QFile::encodeName(target_);
-  struct stat targetStat {};
-  const mode_t mode = ::stat(target.constData(), &targetStat) == 0 ? takeTargetGroup(fd_, targetStat) : newFileMode();
+  const QByteArray staged = QFile::encodeName(path_);
+  const mode_t mode = exists ? takeTargetGroup(fd_, targetStat) : newFileMode();
   if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) return fail(error, systemError());
   if (std::rename(staged.constData(), target.constData()) != 0) return fail(error, systemError());
   ::close(fd_);

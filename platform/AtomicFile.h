@@ -9,9 +9,10 @@
 // of links) stays a link, and the file at the end of the chain is the one
 // replaced; the new file takes that file's group and permissions (see
 // StagedFile). A chain that loops, an existing target that is no regular
-// file, one without any write permission (write-protected, also for a
-// writer who may write anything) or one the writer may not write is not
-// replaced.
+// file or one that is write-protected (WriteProtection.h) is not replaced:
+// neither when the write starts nor when it ends, since another program
+// may put something at the path meanwhile. The reasons given are French,
+// as every text the user reads.
 #pragma once
 
 #include <QByteArray>
@@ -36,7 +37,12 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 // gains nothing the target did not give it. Commit gives it the target's
 // group and permissions as they are then (those of any new file when there
 // is no target), flushes it to the disk and renames it over the target.
-// Destroyed uncommitted, it is removed and the target stays as it was.
+// Before that, Commit looks at the path again as the start did: where it
+// now leads to another file, or to what the rules refuse (something that
+// is no regular file, a file made write-protected), that is left alone,
+// the staged file is removed at once and Commit fails, as a refusal at the
+// start does (path() empty, failure() telling why). Destroyed uncommitted,
+// it is removed and the target stays as it was.
 class StagedFile {
  public:
   explicit StagedFile(const QString& target);
@@ -44,7 +50,8 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // Empty when no file could be made beside the target.
+  // Empty when no file could be made beside the target, when the target
+  // was refused (at the start or by Commit), and once committed.
   const QString& path() const { return path_; }
   // The file replaced: the end of the target's chain of links, as an
   // absolute path through no link (the target as given when its way could
@@ -59,7 +66,10 @@ class StagedFile {
 
  private:
   bool fail(QString* error, const QString& reason);
+  // Leaves the target alone for `reason`: the staged file goes at once.
+  void refuse(const QString& reason);
 
+  QString given_;   // the target as the caller named it, followed again by Commit
   QString target_;
   QString path_;
   QString failure_;  // why there is no staged file, or why a write failed

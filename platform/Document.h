@@ -69,7 +69,8 @@ class CDocument : public QObject, public CCmdTarget {
   virtual BOOL OnSaveDocument(const QString& path);
   virtual void DeleteContents();
   // Save (57603): into the document's file, or with a name asked for (see
-  // DoSave) when it has none or its file is read-only.
+  // DoSave) when it has none or its file is write-protected
+  // (platform/WriteProtection.h).
   virtual BOOL DoFileSave();
   // Saves into `path`; an empty path asks for a name in the application's
   // save dialog (title 61441, the template's extensions) first. With

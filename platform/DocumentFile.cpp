@@ -7,9 +7,9 @@
 #include "platform/MessageBox.h"
 #include "platform/OutsideFile.h"
 #include "platform/WinApp.h"
+#include "platform/WriteProtection.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -60,8 +60,8 @@ BOOL CDocument::SaveModified() {
 }
 
 BOOL CDocument::DoFileSave() {
-  const QFileInfo file(pathName_);
-  if (pathName_.isEmpty() || (file.exists() && !file.isWritable())) return DoSave(QString());
+  if (pathName_.isEmpty() || tallix::writeProtectedAt(QFile::encodeName(pathName_).constData()))
+    return DoSave(QString());
   return DoSave(pathName_);
 }
 

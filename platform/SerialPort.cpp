@@ -449,9 +449,10 @@ BOOL SerialPortOpenTrace(SerialPortState* state, const char* fileName) {
   return TRUE;
 }
 
-void SerialPortCloseTrace(SerialPortState* state) {
-  if (state->trace) state->trace->Commit();
+BOOL SerialPortCloseTrace(SerialPortState* state) {
+  const bool kept = !state->trace || state->trace->Commit();
   state->trace.reset();
+  return kept ? TRUE : FALSE;
 }
 
 void SerialPortTraceByte(SerialPortState* state, const char* direction, BYTE byte) {

@@ -174,9 +174,12 @@ int PumpMessages(SerialPortState* state, DWORD* spentMs, BOOL longInterval, BOOL
 
 // Trace of received bytes: "RCV;<ms>;0x<hex>;<dec>;" per line. The file is
 // written through the staged writer (platform/AtomicFile.h) and reaches its
-// name when the trace is closed; FALSE when it cannot be written there.
+// name when the trace is closed; FALSE when it cannot be written there:
+// the open for what stands at the name when the trace starts, the close
+// for what stands there when it ends (or a failed write), which is then
+// left alone.
 BOOL SerialPortOpenTrace(SerialPortState* state, const char* fileName);
-void SerialPortCloseTrace(SerialPortState* state);
+BOOL SerialPortCloseTrace(SerialPortState* state);
 void SerialPortTraceByte(SerialPortState* state, const char* direction, BYTE byte);
 
 namespace tallix {

@@ -35,6 +35,24 @@ QString recentFileKey(UINT index) {
 
 }  // namespace
 
+QString ShortRecentFileName(const QString& path, qsizetype longest) {
+  if (path.size() <= longest) return path;
+  const QLatin1Char slash('/');
+  const qsizetype rootLength = path.startsWith(slash) ? 1 : 0;
+  const qsizetype nameAt = path.lastIndexOf(slash) + 1;
+  if (nameAt <= rootLength) return path;  // no folder to leave out
+  const QString root = path.left(rootLength) + QLatin1String("...");
+  const QStringList folders = path.mid(rootLength, nameAt - 1 - rootLength).split(slash);
+  QString tail = slash + path.mid(nameAt);
+  // The folders nearest the file first, while they fit; the name in any case.
+  for (qsizetype i = folders.size() - 1; i >= 0; --i) {
+    const QString longer = slash + folders[i] + tail;
+    if (root.size() + longer.size() > longest) break;
+    tail = longer;
+  }
+  return root + tail;
+}
+
 CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd.data() : nullptr; }
 
@@ -187,7 +205,7 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
   for (QAction* a : menu->actions())
     if (a->property("recentIndex").isValid()) delete a;
   for (qsizetype i = 0; i < recentFiles_.size(); ++i) {
-    QString shown = QDir::toNativeSeparators(recentFiles_[i]);
+    QString shown = QDir::toNativeSeparators(ShortRecentFileName(recentFiles_[i]));
     shown.replace(QLatin1Char('&'), QLatin1String("&&"));
     auto* entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), menu);
     const UINT id = ID_FILE_MRU_FILE1 + UINT(i);

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 
 #include <memory>
@@ -123,6 +124,14 @@ class CWinApp : public QObject, public CCmdTarget {
   int exitCode_ = 0;
   friend void AfxPostQuitMessage(int exitCode);
 };
+
+// How a recent file shows in the File menu, so that a long folder or name
+// never makes the menu wider than the screen: the whole path when it fits
+// in `longest` characters; else the root, "...", as many of the last
+// folders as fit and the file's own name, which is always whole
+// ("/.../calculs/doc.qxd"). A path with no folder to leave out shows whole.
+// The entry still opens the whole path.
+QString ShortRecentFileName(const QString& path, qsizetype longest = 30);
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();

@@ -1,5 +1,7 @@
 #include "platform/storage/FileCopy.h"
 
+#include "platform/WriteProtection.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -146,7 +148,7 @@ int FileCopyIo::passGuard() {
   if (fd_ < 0) return 0;
   // Looked at when the commit first writes, as late as can be.
   if (guard_ == Guard::Unknown)
-    guard_ = writeProtected(fd_) ? Guard::Protected : unchanged() ? Guard::Through : Guard::Refused;
+    guard_ = tallix::writeProtected(fd_) ? Guard::Protected : unchanged() ? Guard::Through : Guard::Refused;
   switch (guard_) {
     case Guard::Protected: return EACCES;
     case Guard::Refused: return ESTALE;

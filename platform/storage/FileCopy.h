@@ -9,7 +9,7 @@
 // at when the commit first writes): the commit then keeps the file whole at
 // every step, as it keeps any compound file. A file that changed is not
 // touched, and the commit ends with STG_E_NOTCURRENT; nor is one that has
-// become write-protected (writeProtected, FileIo.h), though the descriptor
+// become write-protected (platform/WriteProtection.h), though the descriptor
 // opened before would still write it: STG_E_ACCESSDENIED, as an open for
 // writing gives. A copy that holds no file (made new, or its file closed) is
 // written in memory only; StgWriteCopy gives it a file.

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,21 +31,6 @@ bool readFully(int fd, std::uint64_t offset, void* buf, std::size_t n) {
     n -= std::size_t(got);
   }
   return true;
-}
-
-bool writeProtected(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  if ((st.st_mode & 0222) == 0) return true;
-  // Asked for the effective user, of the open file itself; where the system
-  // cannot ask through the descriptor, through its link in /proc.
-  int asked = ::faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH);
-  if (asked != 0 && (errno == EINVAL || errno == ENOSYS)) {
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    asked = ::faccessat(AT_FDCWD, link, W_OK, AT_EACCESS);
-  }
-  return asked != 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY);
 }
 
 bool FileIo::holds(const char* path) {

@@ -47,14 +47,6 @@ class FileIo {
 // a short read.
 bool readFully(int fd, std::uint64_t offset, void* buf, std::size_t n);
 
-// Whether the file `fd` (open in any mode, also O_PATH) may not be written:
-// it has no write permission bit at all, which holds for the superuser too
-// (as the platform's read-only attribute holds for administrators), or the
-// program's user may not write it (its permissions, a read-only mount, an
-// immutable file). A descriptor already open for writing still writes, so
-// a writer that holds its file looks again before it writes.
-bool writeProtected(int fd);
-
 // Owns the descriptor and closes it when destroyed.
 std::shared_ptr<FileIo> makePosixFileIo(int fd);
 std::shared_ptr<FileIo> makeMemoryFileIo(std::vector<std::uint8_t> bytes,

@@ -2,6 +2,7 @@
 // root storage over its elements; private copies and their writing out.
 #include "platform/AtomicFile.h"
 #include "platform/OutsideFile.h"
+#include "platform/WriteProtection.h"
 #include "platform/storage/FileCopy.h"
 #include "platform/storage/FileIo.h"
 #include "platform/storage/MemoryStorage.h"
@@ -77,7 +78,7 @@ HRESULT checkFile(int fd, bool writing) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return STG_E_ACCESSDENIED;
   if (!S_ISREG(st.st_mode)) return STG_E_ACCESSDENIED;
-  if (writing && writeProtected(fd)) return STG_E_ACCESSDENIED;
+  if (writing && tallix::writeProtected(fd)) return STG_E_ACCESSDENIED;
   return S_OK;
 }
 
@@ -241,10 +242,13 @@ HRESULT StgWriteCopy(IStorage* root, const char* path) {
     if (const HRESULT hr = storage->flushDirect(); FAILED(hr)) return hr;
   }
   tallix::StagedFile staged(QFile::decodeName(path));
-  if (staged.path().isEmpty()) {
+  // A target the staged writer leaves alone, when the write starts or when
+  // it ends (its staged file gone then too).
+  const auto refused = [&staged] {
     const QFileInfo folder(QFileInfo(staged.target()).absolutePath());
     return folder.isDir() ? STG_E_ACCESSDENIED : STG_E_PATHNOTFOUND;
-  }
+  };
+  if (staged.path().isEmpty()) return refused();
   errno = 0;
   if (!staged.Write(QByteArray::fromRawData(reinterpret_cast<const char*>(copy->data()), qsizetype(copy->size()))))
     return resultOfWriteError(errno);
@@ -260,7 +264,7 @@ HRESULT StgWriteCopy(IStorage* root, const char* path) {
   if (!staged.Commit()) {
     const int error = errno;
     ::close(fd);
-    return resultOfWriteError(error);
+    return staged.path().isEmpty() ? refused() : resultOfWriteError(error);
   }
   copy->hold(fd);
   file->path = path;
@@ -294,16 +298,7 @@ HRESULT createMemoryStorage(DWORD grfMode, IStorage** out, std::vector<std::uint
 
 }  // namespace tallix::cfb
 
-bool StgIsWriteProtected(const char* path) {
-  if (!path || !*path) return false;
-  // Looked at without opening the file for reading or writing, which a FIFO
-  // would wait on.
-  const int fd = ::open(path, O_PATH | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool result = writeProtected(fd);
-  ::close(fd);
-  return result;
-}
+bool StgIsWriteProtected(const char* path) { return tallix::writeProtectedAt(path); }
 
 bool StgIsFileAt(IStorage* root, const char* path) {
   const auto* storage = dynamic_cast<const StorageImpl*>(root);

@@ -126,8 +126,9 @@ HRESULT StgCreateStorageCopy(DWORD grfMode, IStorage** out);
 // group and permissions, and a failure leaves it as it was), which the root
 // holds from then on with its share locks instead of the file it held.
 // STG_E_ACCESSDENIED where no file can be made beside `path` (a folder the
-// user may not write), STG_E_PATHNOTFOUND without its folder,
-// STG_E_MEDIUMFULL on a full disk.
+// user may not write) or the staged writer leaves what stands at `path`
+// alone (when the write starts or ends), STG_E_PATHNOTFOUND without its
+// folder, STG_E_MEDIUMFULL on a full disk.
 HRESULT StgWriteCopy(IStorage* root, const char* path);
 
 // Whether `path` names the very file that the root storage `root` has open
@@ -138,8 +139,9 @@ HRESULT StgWriteCopy(IStorage* root, const char* path);
 bool StgIsFileAt(IStorage* root, const char* path);
 
 // Whether the file at `path` (through a link, the file it leads to) is
-// write-protected: it has no write permission bit at all, which holds for
-// the superuser too, or the program's user may not write it. Such a file
+// write-protected, by the program's one rule (platform/WriteProtection.h):
+// it has no write permission bit at all, which holds for the superuser too,
+// or the program's user may not write it. Such a file
 // opens for writing with STG_E_ACCESSDENIED, and a private copy's commit
 // writes nothing into its file once it has become so (STG_E_ACCESSDENIED).
 // False where there is no file.

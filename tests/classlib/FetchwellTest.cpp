@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QNetworkProxy>
@@ -184,6 +185,34 @@ TEST_F(FetchwellTest, ADownloadLeavesWhatStandsAtThePathAsEveryWholeFileWriteDoe
   EXPECT_EQ(tallix::test::fileContents(target_), "small");
   EXPECT_EQ(watcher_.messages.size(), 1);
   EXPECT_EQ(dataFiles(), (QStringList{"chain.bin", "dangling.bin", "made.bin", "shared.bin"}));
+}
+
+// What stands at the path is looked at again when the download ends: a
+// file made write-protected while the bytes came is left as it was, and the
+// user is told why in French.
+TEST_F(FetchwellTest, AFileMadeWriteProtectedDuringTheDownloadIsLeftAlone) {
+  ASSERT_TRUE(tallix::test::writeFileContents(target_, "old"));
+  const QByteArray native = QFile::encodeName(target_);
+  bool protectedMeanwhile = false;
+  watcher_.onProgress = [&](QDialog*) {
+    if (protectedMeanwhile) return;
+    protectedMeanwhile = true;
+    ASSERT_EQ(::chmod(native.constData(), 0444), 0);
+    server_.releaseHeld();
+  };
+  EXPECT_NE(download(server_.url("/held.bin")), 0);
+  EXPECT_TRUE(protectedMeanwhile);
+  EXPECT_EQ(tallix::test::fileContents(target_), "old");
+  struct stat st {};
+  ASSERT_EQ(::stat(native.constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  ASSERT_EQ(watcher_.messages.size(), 1);
+  EXPECT_EQ(watcher_.messages[0].toStdString(),
+            QStringLiteral("Le fichier qui doit être téléchargé, ne peut pas être ouvert (erreur: %1 est protégé en "
+                           "écriture).")
+                .arg(QFileInfo(target_).canonicalFilePath())
+                .toStdString());
+  EXPECT_EQ(dataFiles(), QStringList{"download.bin"});
 }
 
 TEST_F(FetchwellTest, CancelDuringATransferLeavesNoFile) {

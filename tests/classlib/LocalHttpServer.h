@@ -6,6 +6,9 @@
 //   /moved.bin     302 to /big.bin
 //   /trickle.bin   announces a million bytes, sends 64 every 20 ms until the
 //                  client goes away or the server stops
+//   /held.bin      announces 2,048 bytes, sends the first 1,024 and the rest
+//                  only once releaseHeld() was called (a slow line whose end
+//                  the test decides)
 #pragma once
 
 #include <QByteArray>
@@ -41,6 +44,7 @@ class LocalHttpServer : public QThread {
   quint16 port() const { return port_; }
   QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path)); }
   std::atomic<int> trickleSent{0};
+  void releaseHeld() { held_.release(); }
 
  protected:
   void run() override {
@@ -83,12 +87,18 @@ class LocalHttpServer : public QThread {
         msleep(20);
         s.waitForReadyRead(0);  // notices a client that went away
       }
+    } else if (path == "/held.bin") {
+      send(s, "HTTP/1.1 200 OK\r\nContent-Length: 2048\r\nConnection: close\r\n\r\n" + QByteArray(1024, 'h'));
+      while (!stop_ && !held_.tryAcquire(1, 20)) {
+      }
+      send(s, QByteArray(1024, 'h'));
     } else {
       send(s, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
     }
   }
 
   QSemaphore ready_;
+  QSemaphore held_;
   std::atomic<bool> stop_{false};
   quint16 port_ = 0;
 };

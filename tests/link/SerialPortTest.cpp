@@ -267,19 +267,32 @@ TEST_F(SerialPort, TracesReceivedBytes) {
 
 // The trace is written as every whole file is: a FIFO at its name (here one
 // with a reader, so that an open would not wait) is left alone and no trace
-// is kept.
+// is kept, whether it stood there when the trace opened or was put there
+// while the trace ran (the close then says so).
 TEST_F(SerialPort, TracesIntoNoFifo) {
   QTemporaryDir dir;
   const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("trace.txt")));
+  const auto leftAlone = [&] {
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("trace.txt")});
+  };
   ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
   const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   EXPECT_FALSE(SerialPortOpenTrace(&state, fifo.constData()));
-  SerialPortCloseTrace(&state);
+  EXPECT_TRUE(SerialPortCloseTrace(&state));
   ::close(reader);
-  struct stat st {};
-  ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  leftAlone();
+
+  ASSERT_EQ(::unlink(fifo.constData()), 0);
+  ASSERT_TRUE(SerialPortOpenTrace(&state, fifo.constData()));
+  SerialPortTraceByte(&state, "RCV", 0x16);
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+  EXPECT_FALSE(SerialPortCloseTrace(&state));
+  leftAlone();
 }
 
 TEST(SerialDeviceMap, NumbersUsbAdaptersFirstThenRealPortsInNumericOrder) {

@@ -331,4 +331,61 @@ TEST(AtomicWrites, LeaveAloneWhatIsNoFileOrMayNotBeWritten) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
 }
 
+// A write can last: what another program puts at the path meanwhile is
+// looked at when the write ends, and what the rules refuse is left alone as
+// it would have been at the start. The commit fails with the reason, the
+// staged file is gone at once, and nothing else is touched: a file made
+// write-protected keeps its bytes and mode, a FIFO put where there was
+// nothing stays a FIFO (never opened), and a link put in place of the file
+// (which now leads elsewhere) stays a link with its file as it was.
+TEST(StagedFile, LeavesAloneWhatTheRulesRefuseWhenTheWriteEnds) {
+  QTemporaryDir dir;
+  const auto entries = [&] {
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+  };
+  const QString locked = dir.filePath(QStringLiteral("locked.bin"));
+  ASSERT_TRUE(tallix::test::writeFileContents(locked, "old"));
+  {
+    tallix::StagedFile staged(locked);
+    ASSERT_TRUE(staged.Write("new bytes"));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0444), 0);
+    QString error;
+    EXPECT_FALSE(staged.Commit(&error));
+    EXPECT_EQ(error, locked + QStringLiteral(" est protégé en écriture"));
+    EXPECT_EQ(staged.failure(), error);
+    EXPECT_TRUE(staged.path().isEmpty());
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("locked.bin")});
+  }
+  EXPECT_EQ(tallix::test::fileContents(locked), "old");
+  EXPECT_EQ(modeOf(locked), 0444u);
+
+  const QString pipe = dir.filePath(QStringLiteral("pipe.bin"));
+  {
+    tallix::StagedFile staged(pipe);
+    ASSERT_TRUE(staged.Write("new bytes"));
+    tallix::test::FifoWatch fifo(pipe);
+    ASSERT_TRUE(fifo.made());
+    EXPECT_FALSE(fifo.openedDuring([&] { EXPECT_FALSE(staged.Commit()); }));
+    EXPECT_EQ(staged.failure(), pipe + QStringLiteral(" n'est pas un fichier ordinaire"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.path(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("locked.bin"), QStringLiteral("pipe.bin")}));
+  }
+
+  const QString moved = dir.filePath(QStringLiteral("moved.bin"));
+  ASSERT_TRUE(tallix::test::writeFileContents(moved, "old"));
+  {
+    tallix::StagedFile staged(moved);
+    ASSERT_TRUE(staged.Write("new bytes"));
+    ASSERT_TRUE(QFile::remove(moved));
+    ASSERT_TRUE(makeLink(QStringLiteral("locked.bin"), moved));
+    EXPECT_FALSE(staged.Commit());
+    EXPECT_TRUE(staged.path().isEmpty());
+  }
+  EXPECT_EQ(linkOf(moved), QStringLiteral("locked.bin"));
+  EXPECT_EQ(tallix::test::fileContents(locked), "old");
+  EXPECT_EQ(entries(), (QStringList{QStringLiteral("locked.bin"), QStringLiteral("moved.bin")}));
+}
+
 }  // namespace

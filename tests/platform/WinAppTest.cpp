@@ -1,6 +1,8 @@
-// The application object: recent files, the command line, shell commands.
+// The application object: recent files, the command line, shell commands,
+// and the document base's save that goes through it.
 #include "platform/CmdUI.h"
 #include "platform/CommandLineInfo.h"
+#include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/Profile.h"
 #include "platform/WinApp.h"
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using tallix::test::TestEnvironment;
@@ -53,6 +56,81 @@ TEST(WinApp, FourRecentFilesShowInOrderAndComeBackWithTheNextApplication) {
   CWinApp next;
   next.LoadStdProfileSettings(4);
   EXPECT_EQ(next.GetRecentFileList(), (QStringList{"/d/c.qxd", "/d/d.qxd", "/d/b.qxd"}));
+}
+
+// Records what a recent-file entry opens.
+class OpeningApp : public CWinApp {
+ public:
+  CDocument* OpenDocumentFile(const QString& path) override {
+    opened << path;
+    return nullptr;
+  }
+  QStringList opened;
+};
+
+// A recent file shows short in the menu, so that no path makes it wider than
+// the screen; its entry opens the whole path.
+TEST(WinApp, RecentFilesShowAShortFormAndOpenTheWholePath) {
+  const QString longName = QString(60, QLatin1Char('n')) + QStringLiteral(".qxd");
+  const std::pair<QString, QString> cases[] = {
+      // Fits whole, up to 30 characters.
+      {QStringLiteral("/d/a.qxd"), QStringLiteral("/d/a.qxd")},
+      {QStringLiteral("/home/jean/calculs/ab/doc.qxd"), QStringLiteral("/home/jean/calculs/ab/doc.qxd")},
+      // The root, "...", the last folders that fit, the name.
+      {QStringLiteral("/home/jean/Documents/calculs/doc.qxd"), QStringLiteral("/.../Documents/calculs/doc.qxd")},
+      {QStringLiteral("/home/jean/Documents/long folder name/calculs/doc.qxd"), QStringLiteral("/.../calculs/doc.qxd")},
+      {QStringLiteral("/a/b/a folder longer than thirty characters/doc.qxd"), QStringLiteral("/.../doc.qxd")},
+      // The name is always whole, however long.
+      {QStringLiteral("/home/jean/") + longName, QStringLiteral("/.../") + longName},
+      // Nothing to leave out: a file in the root, a bare name.
+      {QStringLiteral("/") + longName, QStringLiteral("/") + longName},
+      {longName, longName},
+      // A path that does not start at the root keeps its start as it is written.
+      {QStringLiteral("jean/Documents/calculs/ab/doc.qxd"), QStringLiteral(".../calculs/ab/doc.qxd")},
+  };
+  for (const auto& [path, shown] : cases) EXPECT_EQ(ShortRecentFileName(path).toStdString(), shown.toStdString());
+
+  TestEnvironment env(TestEnvironment::WithLanguageLibrary);
+  OpeningApp app;
+  app.LoadStdProfileSettings(4);
+  const QString deep = QStringLiteral("/home/jean/Documents/long folder name/calculs/doc & co.qxd");
+  app.AddToRecentFileList(deep);
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->LoadFrame(128));
+  app.m_pMainWnd = frame;
+  EXPECT_EQ(recentMenuEntries(*frame), QStringList{QStringLiteral("57616 &1 /.../calculs/doc && co.qxd")});
+  frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1);
+  EXPECT_EQ(app.opened, QStringList{deep});
+  frame->DestroyWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Counts the names a save asks for, and cancels each.
+class PromptingApp : public CWinApp {
+ public:
+  BOOL DoPromptFileName(QString&, UINT, DWORD, BOOL, CDocTemplate*) override {
+    ++prompts;
+    return FALSE;
+  }
+  int prompts = 0;
+};
+
+// Save never goes into a file that has become write-protected: without any
+// write permission bit, it is so for every user, also one who may write
+// anything. Another name is asked for, as for a document without a file.
+TEST(WinApp, SaveAsksForAnotherNameWhenTheFileIsWriteProtected) {
+  TestEnvironment env;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("a.qxd"));
+  ASSERT_TRUE(tallix::test::writeFileContents(path, "old"));
+  PromptingApp app;
+  CDocument doc;
+  doc.SetPathName(path, FALSE);
+  EXPECT_TRUE(doc.DoFileSave());
+  EXPECT_EQ(app.prompts, 0);
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  EXPECT_FALSE(doc.DoFileSave());
+  EXPECT_EQ(app.prompts, 1);
 }
 
 CCommandLineInfo parse(QStringList args) {
