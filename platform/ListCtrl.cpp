@@ -154,6 +154,8 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
     // An item that differs from the one measured last only in its label is
     // measured with that one's option: a view of many items fills no option
     // per item.
+    // The shared sizes keep room for every label of this list.
+    tallix::ItemSizeCache::Hold(model->rowCount());
     const QString* text = model->text(row);
     const Likeness like = likenessOf(row, text != nullptr);
     QSize size;

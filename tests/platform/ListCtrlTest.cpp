@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QIcon>
 #include <QListView>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -106,6 +109,59 @@ TEST(ListCtrl, EachIconIsMeasuredAsItsOwnLabelAndPicture) {
     tallix::ItemSizeCache::Clear();
     EXPECT_EQ(sizes(items, drop), alone) << drop;
   }
+}
+
+namespace {
+
+// A style that counts the labels it measures, each as wide as its text.
+class CountingStyle : public QProxyStyle {
+ public:
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    if (type != CT_ItemViewItem) return QProxyStyle::sizeFromContents(type, option, size, widget);
+    ++measured;
+    return QSize(int(qstyleoption_cast<const QStyleOptionViewItem*>(option)->text.size()), 20);
+  }
+  mutable qsizetype measured = 0;
+};
+
+}  // namespace
+
+// The labels of a list larger than the shared sizes' least bound stay kept
+// in both formats it was shown in: shown again, in either format, in a
+// window of another size or with the focus in the list, none is measured
+// again.
+TEST(ListCtrl, TheLabelsOfALargeListStayMeasuredInEachFormat) {
+  tallix::ItemSizeCache::Clear();
+  CountingStyle style;
+  CWnd owner;
+  owner.resize(400, 300);
+  auto* list = new CListCtrl;
+  ASSERT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_ICON, QRect(0, 0, 400, 300), &owner, 2));
+  list->GetIconView()->setStyle(&style);
+  const qsizetype count = tallix::ItemSizeCache::kMinEntries + 1000;
+  std::vector<LVNEWITEM> items(size_t(count), LVNEWITEM{});
+  for (size_t i = 0; i < items.size(); ++i) items[i].text = QString::number(i);
+  list->InsertItems(0, items);
+  owner.show();
+  const auto showAs = [&](DWORD format) {
+    list->ModifyStyle(LVS_TYPEMASK, format);
+    list->GetIconView()->doItemsLayout();
+    return style.measured;
+  };
+  const qsizetype icons = showAs(LVS_ICON);
+  ASSERT_GE(icons, count);
+  const qsizetype both = showAs(LVS_SMALLICON);
+  ASSERT_GE(both, icons + count);
+  EXPECT_EQ(showAs(LVS_ICON), both);
+  owner.resize(600, 500);
+  list->setGeometry(0, 0, 600, 500);
+  QApplication::setActiveWindow(&owner);
+  list->GetIconView()->setFocus();
+  EXPECT_EQ(showAs(LVS_SMALLICON), both);
+  EXPECT_EQ(showAs(LVS_ICON), both);
+  owner.DestroyWindow();
+  tallix::ItemSizeCache::Clear();
 }
 
 // Columns added or removed through the model, as the list helpers do, take
