@@ -27,7 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -355,34 +355,47 @@ BOOL CQXIconView::syncEntries() {
   HTREEITEM child = nullptr;
   if (!tree || !tree->GetFirstChild(&child)) return Refill();
   const std::string folder = caretPath(tree);
-  std::vector<std::unique_ptr<EntryRecord>> children;
-  do {
-    children.emplace_back(makeRecord(tree, child, folder));
-    if (!children.back()) return Refill();
-  } while (tree->GetNextSibling(&child));
+  std::vector<HTREEITEM> children;
+  do children.push_back(child);
+  while (tree->GetNextSibling(&child));
 
   // A row stays when it was made from the same entry, which still reads the
-  // same, in the same order among the rows that stay.
-  std::unordered_map<HTREEITEM, size_t> position;
-  position.reserve(children.size());
-  for (size_t k = 0; k < children.size(); ++k) position.emplace(children[k]->node, k);
+  // same, in the same order among the rows that stay. Rows and children are
+  // walked side by side: a row's entry is looked for among the next
+  // children only as far as the changes allowed before a refill reach, and
+  // nothing is made for a child whose row stays.
+  TreeItemInfo info;
+  info.mask = TreeItemInfo::kName | TreeItemInfo::kDescription;
+  std::string path;  // as makeRecord spells it
+  const auto readsAsBefore = [&](const EntryRecord& record, HTREEITEM node) {
+    tree->GetItemInfo(node, &info);
+    path.assign(folder).append(1, '\\').append(info.name, strnlen(info.name, sizeof info.name));
+    if (path.size() >= sizeof info.path) path.resize(sizeof info.path - 1);
+    return record.kind == info.kind && record.itemData == info.itemData && record.path == path &&
+           record.description == std::string_view(info.description, strnlen(info.description, sizeof info.description));
+  };
   std::vector<bool> kept(children.size(), false);
   std::vector<int> gone;
   size_t next = 0;  // children before it are behind the last kept row
+  size_t added = 0;
   const int rows = list_->GetItemCount();
   for (int row = 0; row < rows; ++row) {
     const EntryRecord* record = recordAt(row);
-    const auto at = record ? position.find(record->node) : position.end();
-    const EntryRecord* now = at != position.end() ? children[at->second].get() : nullptr;
-    if (now && at->second >= next && now->path == record->path && now->description == record->description &&
-        now->kind == record->kind && now->itemData == record->itemData) {
-      kept[at->second] = true;
-      next = at->second + 1;
-    } else {
-      gone.push_back(row);
+    bool stays = false;
+    for (size_t k = next; record && k < children.size() && gone.size() + added + (k - next) <= kMaxEntryChanges; ++k) {
+      if (children[k] != record->node) continue;
+      if (readsAsBefore(*record, children[k])) {
+        stays = true;
+        added += k - next;
+        kept[k] = true;
+        next = k + 1;
+      }
+      break;
     }
+    if (!stays) gone.push_back(row);
+    if (gone.size() + added > kMaxEntryChanges) return Refill();
   }
-  const size_t added = children.size() - (size_t(rows) - gone.size());
+  added += children.size() - next;
   if (gone.size() + added > kMaxEntryChanges) return Refill();
 
   setDropHilite(-1);
@@ -393,7 +406,7 @@ BOOL CQXIconView::syncEntries() {
     if (kept[k]) {
       // The item's data may have changed under its entry.
       if (details) list_->SetItemTextCallback(row, 1);
-    } else if (insertEntry(row, children[k].release()) < 0) {
+    } else if (insertEntry(row, makeRecord(tree, children[k], folder)) < 0) {
       return FALSE;
     }
   }
