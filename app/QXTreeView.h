@@ -85,6 +85,9 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
   // The first child named exactly `name` (bytes); type 1 folders only, 2
   // items only, 0 both. `parent` null: the top level.
   HTREEITEM FindChild(HTREEITEM parent, const char* name, int type) const;
+  // How many folders have their entries indexed by name: each from its
+  // first lookup until it goes (or the tree is emptied).
+  size_t GetIndexedFolderCount() const { return names_.size(); }
 
   // The caret item; FALSE when there is none.
   virtual BOOL GetSelectedItem(HTREEITEM* item);
