@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QHashSeed>
 #include <QString>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -65,6 +66,23 @@ struct Way {
   }
 };
 
+// A label's text as two 64-bit hashes under different seeds (random for
+// the process unless QT_HASH_SEED fixes them): two labels of one key
+// would share a size, which among a million labels has odds of about one
+// in 10^25. A key holds no text and is compared without reading one.
+struct TextKey {
+  quint64 first = 0;
+  quint64 second = 0;
+  bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& key, size_t seed) { return size_t(key.first) ^ seed; }
+
+TextKey keyOf(const QString& text) {
+  const size_t seed = QHashSeed::globalSeed();
+  return {quint64(qHash(text, seed)), quint64(qHash(text, seed ^ size_t(0x9E3779B97F4A7C15ull)))};
+}
+
 // A label's size and when it was last asked for (g_clock).
 struct Kept {
   QSize size;
@@ -73,7 +91,7 @@ struct Kept {
 
 struct Sizes {
   Way way;
-  QHash<QString, Kept> byText;
+  QHash<TextKey, Kept> byText;
 };
 
 // The ways met, the last used first; few (one per format and font in use).
@@ -124,13 +142,14 @@ void dropOldest() {
 QSize ItemSizeCache::Measure(const QStyle* style, const QStyleOptionViewItem& option, const QWidget* widget) {
   if (!style) return QSize();
   Sizes& sizes = sizesOf(style, option);
-  if (const auto kept = sizes.byText.find(option.text); kept != sizes.byText.end()) {
+  const TextKey key = keyOf(option.text);
+  if (const auto kept = sizes.byText.find(key); kept != sizes.byText.end()) {
     kept->used = ++g_clock;
     return kept->size;
   }
   const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), widget);
   if (g_entries >= bound()) dropOldest();
-  sizes.byText.insert(option.text, Kept{size, ++g_clock});
+  sizes.byText.insert(key, Kept{size, ++g_clock});
   ++g_entries;
   return size;
 }

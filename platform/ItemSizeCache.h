@@ -19,10 +19,9 @@
 // the list being laid out used in that layout. All is dropped when a view's
 // style changes.
 //
-// Memory: a hash entry per label and way, about 45 bytes (the text shares
-// the item's own string while the item lives; about 50 bytes more once no
-// item holds it): some 9 MB per way for a folder of 200,000 labels shown,
-// about 28 MB for one shown as large icons and as a list and then closed.
+// Memory: a hash entry per label and way, keyed by the text's hashes (no
+// copy of the text is kept), about 45 bytes: some 9 MB per way for a
+// folder of 200,000 labels.
 #pragma once
 
 #include <QSize>

@@ -128,40 +128,42 @@ class CountingStyle : public QProxyStyle {
 }  // namespace
 
 // The labels of a list larger than the shared sizes' least bound stay kept
-// in both formats it was shown in: shown again, in either format, in a
-// window of another size or with the focus in the list, none is measured
-// again.
+// in both formats it was shown in: a new list of them, in a window of
+// another size and with the focus, measures none of them in either format.
 TEST(ListCtrl, TheLabelsOfALargeListStayMeasuredInEachFormat) {
+  const QString before = QApplication::style()->name();
+  auto* style = new CountingStyle;  // the application's from now on, for every list
+  QApplication::setStyle(style);
   tallix::ItemSizeCache::Clear();
-  CountingStyle style;
   CWnd owner;
   owner.resize(400, 300);
-  auto* list = new CListCtrl;
-  ASSERT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_ICON, QRect(0, 0, 400, 300), &owner, 2));
-  list->GetIconView()->setStyle(&style);
-  const qsizetype count = tallix::ItemSizeCache::kMinEntries + 1000;
-  std::vector<LVNEWITEM> items(size_t(count), LVNEWITEM{});
-  for (size_t i = 0; i < items.size(); ++i) items[i].text = QString::number(i);
-  list->InsertItems(0, items);
   owner.show();
-  const auto showAs = [&](DWORD format) {
-    list->ModifyStyle(LVS_TYPEMASK, format);
-    list->GetIconView()->doItemsLayout();
-    return style.measured;
-  };
-  const qsizetype icons = showAs(LVS_ICON);
-  ASSERT_GE(icons, count);
-  const qsizetype both = showAs(LVS_SMALLICON);
-  ASSERT_GE(both, icons + count);
-  EXPECT_EQ(showAs(LVS_ICON), both);
-  owner.resize(600, 500);
-  list->setGeometry(0, 0, 600, 500);
   QApplication::setActiveWindow(&owner);
-  list->GetIconView()->setFocus();
-  EXPECT_EQ(showAs(LVS_SMALLICON), both);
-  EXPECT_EQ(showAs(LVS_ICON), both);
+  std::vector<LVNEWITEM> items(size_t(tallix::ItemSizeCache::kMinEntries + 1000), LVNEWITEM{});
+  for (size_t i = 0; i < items.size(); ++i) items[i].text = QString::number(i);
+  const auto show = [&](QSize size, bool focus) {
+    auto* list = new CListCtrl;
+    EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_ICON, QRect(QPoint(0, 0), size), &owner, 2));
+    list->InsertItems(0, items);
+    if (focus) list->GetIconView()->setFocus();
+    std::vector<qsizetype> measured;
+    for (const DWORD format : {LVS_ICON, LVS_SMALLICON}) {
+      list->ModifyStyle(LVS_TYPEMASK, format);
+      list->GetIconView()->doItemsLayout();
+      measured.push_back(style->measured);
+    }
+    list->DestroyWindow();
+    return measured;
+  };
+  const std::vector<qsizetype> first = show({400, 300}, false);
+  ASSERT_GE(first[0], qsizetype(items.size()));
+  ASSERT_GE(first[1], first[0] + qsizetype(items.size()));
+  // (Its hidden details view may measure a row for its height.)
+  const std::vector<qsizetype> again = show({600, 500}, true);
+  EXPECT_LT(again[0] - first[1], 10);
+  EXPECT_LT(again[1] - first[1], 10);
   owner.DestroyWindow();
-  tallix::ItemSizeCache::Clear();
+  QApplication::setStyle(before);
 }
 
 // Columns added or removed through the model, as the list helpers do, take
