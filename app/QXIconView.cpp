@@ -24,6 +24,7 @@
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -282,21 +283,34 @@ std::string CQXIconView::caretPath(CQXTreeView* tree) {
   return tree && tree->GetSelection(&selection) ? std::string(selection.path) : std::string();
 }
 
-CQXIconView::EntryRecord* CQXIconView::makeRecord(CQXTreeView* tree, HTREEITEM child, const std::string& folder) {
-  TreeItemInfo info;
-  info.mask = TreeItemInfo::kName | TreeItemInfo::kDescription;
-  tree->GetItemInfo(child, &info);
-  auto* record = new (std::nothrow) EntryRecord;
-  if (!record) return nullptr;
+namespace {
+
+// What TreeItemInfo's buffers would hold of `text`: at most `size` - 1
+// bytes, up to the first zero.
+std::string_view asCopied(std::string_view text, size_t size) {
+  text = text.substr(0, std::min(text.size(), size - 1));
+  return text.substr(0, text.find('\0'));
+}
+
+}  // namespace
+
+void CQXIconView::readEntry(CQXTreeView* tree, HTREEITEM child, const std::string& folder, EntryRecord* record) {
+  std::string_view name, text;
+  tree->GetItemFields(child, &name, &text, &record->kind, &record->itemData);
   record->node = child;
   // The child's path as the tree would spell it, from its folder's.
-  const size_t name = strnlen(info.name, sizeof info.name);
-  record->path.reserve(folder.size() + 1 + name);
-  record->path.append(folder).append(1, '\\').append(info.name, name);
-  if (record->path.size() >= sizeof info.path) record->path.resize(sizeof info.path - 1);
-  record->description.assign(info.description, strnlen(info.description, sizeof info.description));
-  record->kind = info.kind;
-  record->itemData = info.itemData;
+  name = asCopied(name, sizeof TreeItemInfo::name);
+  record->path.clear();
+  record->path.reserve(folder.size() + 1 + name.size());
+  record->path.append(folder).append(1, '\\').append(name);
+  if (record->path.size() >= sizeof TreeItemInfo::path) record->path.resize(sizeof TreeItemInfo::path - 1);
+  record->description.assign(asCopied(text, sizeof TreeItemInfo::description));
+}
+
+CQXIconView::EntryRecord* CQXIconView::makeRecord(CQXTreeView* tree, HTREEITEM child, const std::string& folder) {
+  auto* record = new (std::nothrow) EntryRecord;
+  if (!record) return nullptr;
+  readEntry(tree, child, folder, record);
   return record;
 }
 
@@ -364,15 +378,11 @@ BOOL CQXIconView::syncEntries() {
   // walked side by side: a row's entry is looked for among the next
   // children only as far as the changes allowed before a refill reach, and
   // nothing is made for a child whose row stays.
-  TreeItemInfo info;
-  info.mask = TreeItemInfo::kName | TreeItemInfo::kDescription;
-  std::string path;  // as makeRecord spells it
+  EntryRecord now;  // what makeRecord would make of a child
   const auto readsAsBefore = [&](const EntryRecord& record, HTREEITEM node) {
-    tree->GetItemInfo(node, &info);
-    path.assign(folder).append(1, '\\').append(info.name, strnlen(info.name, sizeof info.name));
-    if (path.size() >= sizeof info.path) path.resize(sizeof info.path - 1);
-    return record.kind == info.kind && record.itemData == info.itemData && record.path == path &&
-           record.description == std::string_view(info.description, strnlen(info.description, sizeof info.description));
+    readEntry(tree, node, folder, &now);
+    return record.kind == now.kind && record.itemData == now.itemData && record.path == now.path &&
+           record.description == now.description;
   };
   std::vector<bool> kept(children.size(), false);
   std::vector<int> gone;
