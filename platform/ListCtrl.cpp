@@ -114,7 +114,11 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    const Qt::Alignment viewAlignment = option->displayAlignment;
     QStyledItemDelegate::initStyleOption(option, index);
+    // A column's format aligns its cells in details only: icons and lists
+    // place their labels as the view does.
+    if (!report_) option->displayAlignment = viewAlignment;
     if (owner_->dropHilite_.isValid()) {
       if (index.row() == owner_->dropHilite_.row())
         option->state |= QStyle::State_Selected | QStyle::State_Active;

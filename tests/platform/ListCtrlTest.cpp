@@ -129,7 +129,8 @@ class CountingStyle : public QProxyStyle {
 
 // The labels of a list larger than the shared sizes' least bound stay kept
 // in both formats it was shown in: a new list of them, in a window of
-// another size and with the focus, measures none of them in either format.
+// another size, with the focus and a details column, measures none of them
+// in either format.
 TEST(ListCtrl, TheLabelsOfALargeListStayMeasuredInEachFormat) {
   const QString before = QApplication::style()->name();
   auto* style = new CountingStyle;  // the application's from now on, for every list
@@ -141,11 +142,12 @@ TEST(ListCtrl, TheLabelsOfALargeListStayMeasuredInEachFormat) {
   QApplication::setActiveWindow(&owner);
   std::vector<LVNEWITEM> items(size_t(tallix::ItemSizeCache::kMinEntries + 1000), LVNEWITEM{});
   for (size_t i = 0; i < items.size(); ++i) items[i].text = QString::number(i);
-  const auto show = [&](QSize size, bool focus) {
+  const auto show = [&](QSize size, bool again) {
     auto* list = new CListCtrl;
     EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_ICON, QRect(QPoint(0, 0), size), &owner, 2));
+    if (again) list->InsertColumn(0, "Nom", LVCFMT_LEFT, 100);
     list->InsertItems(0, items);
-    if (focus) list->GetIconView()->setFocus();
+    if (again) list->GetIconView()->setFocus();
     std::vector<qsizetype> measured;
     for (const DWORD format : {LVS_ICON, LVS_SMALLICON}) {
       list->ModifyStyle(LVS_TYPEMASK, format);
