@@ -369,9 +369,13 @@ BOOL CQXIconView::syncEntries() {
   HTREEITEM child = nullptr;
   if (!tree || !tree->GetFirstChild(&child)) return Refill();
   const std::string folder = caretPath(tree);
-  std::vector<HTREEITEM> children;
-  do children.push_back(child);
-  while (tree->GetNextSibling(&child));
+  // The children as far as the walk has gone: each is stepped to and read
+  // while it is at hand, in one pass over the folder.
+  std::vector<HTREEITEM> children{child};
+  const auto reached = [&](size_t k) {
+    while (children.size() <= k && child && tree->GetNextSibling(&child)) children.push_back(child);
+    return k < children.size();
+  };
 
   // A row stays when it was made from the same entry, which still reads the
   // same, in the same order among the rows that stay. Rows and children are
@@ -384,7 +388,7 @@ BOOL CQXIconView::syncEntries() {
     return record.kind == now.kind && record.itemData == now.itemData && record.path == now.path &&
            record.description == now.description;
   };
-  std::vector<bool> kept(children.size(), false);
+  std::vector<bool> kept;
   std::vector<int> gone;
   size_t next = 0;  // children before it are behind the last kept row
   size_t added = 0;
@@ -392,11 +396,12 @@ BOOL CQXIconView::syncEntries() {
   for (int row = 0; row < rows; ++row) {
     const EntryRecord* record = recordAt(row);
     bool stays = false;
-    for (size_t k = next; record && k < children.size() && gone.size() + added + (k - next) <= kMaxEntryChanges; ++k) {
+    for (size_t k = next; record && gone.size() + added + (k - next) <= kMaxEntryChanges && reached(k); ++k) {
       if (children[k] != record->node) continue;
       if (readsAsBefore(*record, children[k])) {
         stays = true;
         added += k - next;
+        kept.resize(k + 1, false);
         kept[k] = true;
         next = k + 1;
       }
@@ -405,8 +410,11 @@ BOOL CQXIconView::syncEntries() {
     if (!stays) gone.push_back(row);
     if (gone.size() + added > kMaxEntryChanges) return Refill();
   }
+  // The children after the last kept row are new: past the changes allowed,
+  // a refill.
+  if (reached(next + kMaxEntryChanges - gone.size() - added)) return Refill();
   added += children.size() - next;
-  if (gone.size() + added > kMaxEntryChanges) return Refill();
+  kept.resize(children.size(), false);
 
   setDropHilite(-1);
   for (auto row = gone.rbegin(); row != gone.rend(); ++row) list_->DeleteItem(*row);
