@@ -5,7 +5,9 @@
 //   folder_bench [N ...]       e.g. folder_bench 500 5000 50000 200000
 //
 // Each step is timed in wall time from the user's input until the event
-// loop is idle again, three times; the median is printed as
+// loop is idle again, five times (the figures of one step at 50,000 and
+// more vary by a third from run to run on a shared machine); the median
+// is printed as
 //
 //   step NAME: T500 / T5000 / T50000 ms
 //
@@ -78,6 +80,7 @@ using tallix::test::sizesFrom;
 using tallix::test::TestEnvironment;
 using tallix::test::verdict;
 
+constexpr int kRuns = 5;
 constexpr const char* kFolder = "\\Calculator\\Program";
 constexpr const char* kLastName = "ZZZZZZZZ";
 constexpr const char* kRenamed = "ZZZZZZZY";
@@ -511,7 +514,7 @@ int main(int argc, char** argv) {
       for (size_t k = 0; k < list.size(); ++k) {
         std::vector<double> runs;
         g_step = list[k].first;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < kRuns; ++run) {
           runs.push_back(list[k].second(w, run));
           check(runs.back() >= 0, "its preparation");
         }
