@@ -227,13 +227,16 @@ bool ListItemModel::removeColumns(int column, int count, const QModelIndex& pare
   return true;
 }
 
+bool ListItemModel::validSlot(int row, int slot) const {
+  return row >= 0 && size_t(row) < rows_.size() && slot >= 0 && slot < kSizeSlots;
+}
+
 QSize ListItemModel::keptSize(int row, int slot) const {
-  return row >= 0 && size_t(row) < rows_.size() && slot >= 0 && slot < kSizeSlots ? rows_[size_t(row)].sizes[size_t(slot)]
-                                                                                  : QSize();
+  return validSlot(row, slot) ? rows_[size_t(row)].sizes[size_t(slot)] : QSize();
 }
 
 void ListItemModel::keepSize(int row, int slot, QSize size) {
-  if (row >= 0 && size_t(row) < rows_.size() && slot >= 0 && slot < kSizeSlots) rows_[size_t(row)].sizes[size_t(slot)] = size;
+  if (validSlot(row, slot)) rows_[size_t(row)].sizes[size_t(slot)] = size;
 }
 
 void ListItemModel::forgetSizes() {

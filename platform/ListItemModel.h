@@ -105,6 +105,7 @@ class ListItemModel : public QAbstractTableModel {
   };
 
   bool valid(const QModelIndex& index) const;
+  bool validSlot(int row, int slot) const;
   Cell* cellAt(int row, int column);
   const Cell* cellAt(int row, int column) const;
   Row makeRow(const NewItem& item, const std::vector<int>& formats) const;

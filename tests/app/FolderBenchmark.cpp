@@ -570,7 +570,8 @@ int main(int argc, char** argv) {
       if (g > largest) largest = g, largestStep = r.name;
       if (g > target) over += (over.empty() ? "" : ", ") + r.name + figure(" (%.1f x)", g);
     }
-    std::printf("T%d / T%d: target %.1f x (n log n), open_last_selected and save_after_edit aside; largest %.1f x (%s): %s%s\n",
+    std::printf("T%d / T%d: target %.1f x (n log n), open_last_selected and save_after_edit aside; "
+                "largest %.1f x (%s): %s%s\n",
                 sizes[i], sizes[i - 1], target, largest, largestStep.c_str(), verdict(over.empty()),
                 over.empty() ? "" : (" by " + over).c_str());
   }
