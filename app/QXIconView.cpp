@@ -24,10 +24,11 @@
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -282,21 +283,34 @@ std::string CQXIconView::caretPath(CQXTreeView* tree) {
   return tree && tree->GetSelection(&selection) ? std::string(selection.path) : std::string();
 }
 
-CQXIconView::EntryRecord* CQXIconView::makeRecord(CQXTreeView* tree, HTREEITEM child, const std::string& folder) {
-  TreeItemInfo info;
-  info.mask = TreeItemInfo::kName | TreeItemInfo::kDescription;
-  tree->GetItemInfo(child, &info);
-  auto* record = new (std::nothrow) EntryRecord;
-  if (!record) return nullptr;
+namespace {
+
+// What TreeItemInfo's buffers would hold of `text`: at most `size` - 1
+// bytes, up to the first zero.
+std::string_view asCopied(std::string_view text, size_t size) {
+  text = text.substr(0, std::min(text.size(), size - 1));
+  return text.substr(0, text.find('\0'));
+}
+
+}  // namespace
+
+void CQXIconView::readEntry(CQXTreeView* tree, HTREEITEM child, const std::string& folder, EntryRecord* record) {
+  std::string_view name, text;
+  tree->GetItemFields(child, &name, &text, &record->kind, &record->itemData);
   record->node = child;
   // The child's path as the tree would spell it, from its folder's.
-  const size_t name = strnlen(info.name, sizeof info.name);
-  record->path.reserve(folder.size() + 1 + name);
-  record->path.append(folder).append(1, '\\').append(info.name, name);
-  if (record->path.size() >= sizeof info.path) record->path.resize(sizeof info.path - 1);
-  record->description.assign(info.description, strnlen(info.description, sizeof info.description));
-  record->kind = info.kind;
-  record->itemData = info.itemData;
+  name = asCopied(name, sizeof TreeItemInfo::name);
+  record->path.clear();
+  record->path.reserve(folder.size() + 1 + name.size());
+  record->path.append(folder).append(1, '\\').append(name);
+  if (record->path.size() >= sizeof TreeItemInfo::path) record->path.resize(sizeof TreeItemInfo::path - 1);
+  record->description.assign(asCopied(text, sizeof TreeItemInfo::description));
+}
+
+CQXIconView::EntryRecord* CQXIconView::makeRecord(CQXTreeView* tree, HTREEITEM child, const std::string& folder) {
+  auto* record = new (std::nothrow) EntryRecord;
+  if (!record) return nullptr;
+  readEntry(tree, child, folder, record);
   return record;
 }
 
@@ -355,35 +369,52 @@ BOOL CQXIconView::syncEntries() {
   HTREEITEM child = nullptr;
   if (!tree || !tree->GetFirstChild(&child)) return Refill();
   const std::string folder = caretPath(tree);
-  std::vector<std::unique_ptr<EntryRecord>> children;
-  do {
-    children.emplace_back(makeRecord(tree, child, folder));
-    if (!children.back()) return Refill();
-  } while (tree->GetNextSibling(&child));
+  // The children as far as the walk has gone: each is stepped to and read
+  // while it is at hand, in one pass over the folder.
+  std::vector<HTREEITEM> children{child};
+  const auto reached = [&](size_t k) {
+    while (children.size() <= k && child && tree->GetNextSibling(&child)) children.push_back(child);
+    return k < children.size();
+  };
 
   // A row stays when it was made from the same entry, which still reads the
-  // same, in the same order among the rows that stay.
-  std::unordered_map<HTREEITEM, size_t> position;
-  position.reserve(children.size());
-  for (size_t k = 0; k < children.size(); ++k) position.emplace(children[k]->node, k);
-  std::vector<bool> kept(children.size(), false);
+  // same, in the same order among the rows that stay. Rows and children are
+  // walked side by side: a row's entry is looked for among the next
+  // children only as far as the changes allowed before a refill reach, and
+  // nothing is made for a child whose row stays.
+  EntryRecord now;  // what makeRecord would make of a child
+  const auto readsAsBefore = [&](const EntryRecord& record, HTREEITEM node) {
+    readEntry(tree, node, folder, &now);
+    return record.kind == now.kind && record.itemData == now.itemData && record.path == now.path &&
+           record.description == now.description;
+  };
+  std::vector<bool> kept;
   std::vector<int> gone;
   size_t next = 0;  // children before it are behind the last kept row
+  size_t added = 0;
   const int rows = list_->GetItemCount();
   for (int row = 0; row < rows; ++row) {
     const EntryRecord* record = recordAt(row);
-    const auto at = record ? position.find(record->node) : position.end();
-    const EntryRecord* now = at != position.end() ? children[at->second].get() : nullptr;
-    if (now && at->second >= next && now->path == record->path && now->description == record->description &&
-        now->kind == record->kind && now->itemData == record->itemData) {
-      kept[at->second] = true;
-      next = at->second + 1;
-    } else {
-      gone.push_back(row);
+    bool stays = false;
+    for (size_t k = next; record && gone.size() + added + (k - next) <= kMaxEntryChanges && reached(k); ++k) {
+      if (children[k] != record->node) continue;
+      if (readsAsBefore(*record, children[k])) {
+        stays = true;
+        added += k - next;
+        kept.resize(k + 1, false);
+        kept[k] = true;
+        next = k + 1;
+      }
+      break;
     }
+    if (!stays) gone.push_back(row);
+    if (gone.size() + added > kMaxEntryChanges) return Refill();
   }
-  const size_t added = children.size() - (size_t(rows) - gone.size());
-  if (gone.size() + added > kMaxEntryChanges) return Refill();
+  // The children after the last kept row are new: past the changes allowed,
+  // a refill.
+  if (reached(next + kMaxEntryChanges - gone.size() - added)) return Refill();
+  added += children.size() - next;
+  kept.resize(children.size(), false);
 
   setDropHilite(-1);
   for (auto row = gone.rbegin(); row != gone.rend(); ++row) list_->DeleteItem(*row);
@@ -393,7 +424,7 @@ BOOL CQXIconView::syncEntries() {
     if (kept[k]) {
       // The item's data may have changed under its entry.
       if (details) list_->SetItemTextCallback(row, 1);
-    } else if (insertEntry(row, children[k].release()) < 0) {
+    } else if (insertEntry(row, makeRecord(tree, children[k], folder)) < 0) {
       return FALSE;
     }
   }

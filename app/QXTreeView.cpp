@@ -323,6 +323,18 @@ BOOL CQXTreeView::GetItemInfo(HTREEITEM item, TreeItemInfo* info) {
   return TRUE;
 }
 
+BOOL CQXTreeView::GetItemFields(HTREEITEM item, std::string_view* name, std::string_view* text, int* kind,
+                                int* value) const {
+  if (!item) return FALSE;
+  const CTreeCtrl& tree = GetTreeCtrl();
+  const TreeEntryRecord* record = recordOf(tree, item);
+  if (name) *name = record ? record->name : kNoText;
+  if (text) *text = record ? record->text : kNoText;
+  if (kind) *kind = isFolder(tree, item) ? 1 : 0;
+  if (value) *value = record ? record->value : 0;
+  return TRUE;
+}
+
 void CQXTreeView::GetItemName(HTREEITEM item, char* buffer, UINT size) const {
   const TreeEntryRecord* record = recordOf(GetTreeCtrl(), item);
   CopyText(record ? record->name : kNoText, buffer, size);

@@ -85,6 +85,13 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
   // The first child named exactly `name` (bytes); type 1 folders only, 2
   // items only, 0 both. `parent` null: the top level.
   HTREEITEM FindChild(HTREEITEM parent, const char* name, int type) const;
+  // What `item` keeps, read in place: its name and its text as bytes
+  // (valid while the item lives and keeps them), folder (1) or item (0),
+  // and its value; what GetItemInfo copies out, for a walk over many.
+  BOOL GetItemFields(HTREEITEM item, std::string_view* name, std::string_view* text, int* kind, int* value) const;
+  // How many folders have their entries indexed by name: each from its
+  // first lookup until it goes (or the tree is emptied).
+  size_t GetIndexedFolderCount() const { return names_.size(); }
 
   // The caret item; FALSE when there is none.
   virtual BOOL GetSelectedItem(HTREEITEM* item);

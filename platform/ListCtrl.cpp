@@ -114,7 +114,11 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    const Qt::Alignment viewAlignment = option->displayAlignment;
     QStyledItemDelegate::initStyleOption(option, index);
+    // A column's format aligns its cells in details only: icons and lists
+    // place their labels as the view does.
+    if (!report_) option->displayAlignment = viewAlignment;
     if (owner_->dropHilite_.isValid()) {
       if (index.row() == owner_->dropHilite_.row())
         option->state |= QStyle::State_Selected | QStyle::State_Active;
@@ -147,13 +151,18 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
     if (report_ || index.column() != 0) return QStyledItemDelegate::sizeHint(option, index);
     Model* model = owner_->model_;
     const int row = index.row();
-    if (const QSize kept = model->keptSize(row); kept.isValid()) return kept;
+    // Each format keeps its own sizes: going back to one measures nothing.
+    const DWORD format = owner_->GetStyle() & LVS_TYPEMASK;
+    const int slot = format == LVS_ICON ? 0 : format == LVS_SMALLICON ? 1 : 2;
+    if (const QSize kept = model->keptSize(row, slot); kept.isValid()) return kept;
     // As QStyledItemDelegate measures, through the sizes shared by all views.
     const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     // An item that differs from the one measured last only in its label is
     // measured with that one's option: a view of many items fills no option
     // per item.
+    // The shared sizes keep room for every label of this list.
+    tallix::ItemSizeCache::Hold(model->rowCount());
     const QString* text = model->text(row);
     const Likeness like = likenessOf(row, text != nullptr);
     QSize size;
@@ -169,7 +178,7 @@ class CListCtrl::Delegate : public QStyledItemDelegate {
       lastStyle_ = style;
       size = tallix::ItemSizeCache::Measure(style, lastOut_, widget);
     }
-    model->keepSize(row, size);
+    model->keepSize(row, slot, size);
     return size;
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -291,7 +300,13 @@ void CListCtrl::forgetItemSizes() {
 }
 
 void CListCtrl::applyMode() {
-  forgetItemSizes();
+  // The sizes kept in each format hold until the pictures change.
+  if (normalImages_ != measuredImages_[0] || smallImages_ != measuredImages_[1]) {
+    measuredImages_ = {normalImages_, smallImages_};
+    forgetItemSizes();
+  } else {
+    static_cast<Delegate*>(iconView_->itemDelegate())->forgetLastMeasured();
+  }
   const DWORD style = GetStyle();
   const DWORD mode = style & LVS_TYPEMASK;
   const auto selection =

@@ -35,6 +35,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -226,6 +227,8 @@ class CListCtrl : public CWnd {
   QTreeView* reportView_;
   CImageList* normalImages_ = nullptr;
   CImageList* smallImages_ = nullptr;
+  // The pictures the items' kept sizes were measured with.
+  std::array<CImageList*, 2> measuredImages_ = {};
   int columns_ = 0;           // inserted columns
   bool headerMade_ = false;   // a column was inserted once
   std::vector<int> formats_;  // LVCFMT_ of each column

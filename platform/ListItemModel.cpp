@@ -122,7 +122,7 @@ bool ListItemModel::setData(const QModelIndex& index, const QVariant& value, int
   }
   if (!changed) return true;
   // A new text or image is measured again.
-  if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole || role == kImageRole)) item.size = QSize();
+  if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole || role == kImageRole)) item.sizes = {};
   emit dataChanged(index, index, rolesOf(role == Qt::EditRole ? int(Qt::DisplayRole) : role));
   return true;
 }
@@ -227,16 +227,20 @@ bool ListItemModel::removeColumns(int column, int count, const QModelIndex& pare
   return true;
 }
 
-QSize ListItemModel::keptSize(int row) const {
-  return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)].size : QSize();
+bool ListItemModel::validSlot(int row, int slot) const {
+  return row >= 0 && size_t(row) < rows_.size() && slot >= 0 && slot < kSizeSlots;
 }
 
-void ListItemModel::keepSize(int row, QSize size) {
-  if (row >= 0 && size_t(row) < rows_.size()) rows_[size_t(row)].size = size;
+QSize ListItemModel::keptSize(int row, int slot) const {
+  return validSlot(row, slot) ? rows_[size_t(row)].sizes[size_t(slot)] : QSize();
+}
+
+void ListItemModel::keepSize(int row, int slot, QSize size) {
+  if (validSlot(row, slot)) rows_[size_t(row)].sizes[size_t(slot)] = size;
 }
 
 void ListItemModel::forgetSizes() {
-  for (Row& row : rows_) row.size = QSize();
+  for (Row& row : rows_) row.sizes = {};
 }
 
 void ListItemModel::setCallbackQuietly(int row, int column, bool callback) {
@@ -265,7 +269,7 @@ void ListItemModel::setTextQuietly(int row, int column, const std::optional<QStr
   Cell& cell = cells[size_t(column)];
   cell.hasText = text.has_value();
   cell.text = text.value_or(QString());
-  if (column == 0) rows_[size_t(row)].size = QSize();
+  if (column == 0) rows_[size_t(row)].sizes = {};
 }
 
 int ListItemModel::image(int row) const {

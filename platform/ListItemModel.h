@@ -12,7 +12,8 @@
 // - Columns are inserted, removed and captioned through the model as
 //   through any other (the list helpers label the report view's model);
 //   a header never captioned shows its number.
-// Setting a text or an image forgets the item's measured size.
+// An item keeps a measured size for each of kSizeSlots ways of showing it
+// (the list's formats); setting its text or image forgets them.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -21,6 +22,7 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -74,8 +76,9 @@ class ListItemModel : public QAbstractTableModel {
 
   // Read and written without telling the views (they are asking now, or
   // the change shows nowhere).
-  QSize keptSize(int row) const;
-  void keepSize(int row, QSize size);
+  static constexpr int kSizeSlots = 3;
+  QSize keptSize(int row, int slot) const;
+  void keepSize(int row, int slot, QSize size);
   void forgetSizes();
   void setCallbackQuietly(int row, int column, bool callback);
   bool hasText(int row, int column) const;
@@ -98,10 +101,11 @@ class ListItemModel : public QAbstractTableModel {
     int image = -1;
     quint64 data = 0;
     uint state = 0;
-    QSize size;  // invalid until measured
+    std::array<QSize, kSizeSlots> sizes;  // each invalid until measured
   };
 
   bool valid(const QModelIndex& index) const;
+  bool validSlot(int row, int slot) const;
   Cell* cellAt(int row, int column);
   const Cell* cellAt(int row, int column) const;
   Row makeRow(const NewItem& item, const std::vector<int>& formats) const;

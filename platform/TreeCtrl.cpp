@@ -636,17 +636,22 @@ void CTreeCtrl::afterInput() {
 
 void CTreeCtrl::expansionChanged(HTREEITEM item, bool expanded) {
   if (quiet_) return;
-  ++quiet_;
-  item->setExpanded(!expanded);
-  --quiet_;
+  // Asked with the item as it was; Qt's change stands unless refused
+  // (turning it back and again would lay out every child twice more).
   const QPersistentModelIndex still(tree_->indexFromItem(item));
   NMTREEVIEW nm;
   nm.action = expanded ? TVE_EXPAND : TVE_COLLAPSE;
   nm.itemNew = itemInfo(item);
-  if (SendNotify(&nm.hdr, TVN_ITEMEXPANDING) != 0 || !still.isValid()) return;
-  ++quiet_;
-  item->setExpanded(expanded);
-  --quiet_;
+  nm.itemNew.state = expanded ? nm.itemNew.state & ~UINT(TVIS_EXPANDED) : nm.itemNew.state | TVIS_EXPANDED;
+  if (SendNotify(&nm.hdr, TVN_ITEMEXPANDING) != 0) {
+    if (still.isValid()) {
+      ++quiet_;
+      item->setExpanded(!expanded);
+      --quiet_;
+    }
+    return;
+  }
+  if (!still.isValid()) return;
   nm.itemNew = itemInfo(item);
   SendNotify(&nm.hdr, TVN_ITEMEXPANDED);
   if (!expanded && isBelow(tree_->currentItem(), item)) SelectItem(item);

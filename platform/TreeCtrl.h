@@ -17,7 +17,9 @@
 //   caret then moves from no item to the next item beside the deleted
 //   one, else the one before, else the parent);
 //   TVN_ITEMEXPANDING before the user expands or collapses an item
-//   (non-zero refuses), TVN_ITEMEXPANDED after; Expand itself sends none;
+//   (non-zero refuses; its state is the item's before the change, which
+//   the tree itself shows already), TVN_ITEMEXPANDED after; Expand itself
+//   sends none;
 //   TVN_DELETEITEM for every item removed, its data still readable (also
 //   for every item left when the window is destroyed);
 //   TVN_BEGINDRAG when the left button drags an item (not with

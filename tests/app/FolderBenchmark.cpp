@@ -2,15 +2,24 @@
 // what a user does there, timed at 500, 5,000 and 50,000 programs (or the
 // sizes given as arguments), always on the folder's last program.
 //
-//   folder_bench [N ...]
+//   folder_bench [N ...]       e.g. folder_bench 500 5000 50000 200000
 //
 // Each step is timed in wall time from the user's input until the event
-// loop is idle again, three times; the median is printed as
+// loop is idle again, five times (the figures of one step at 50,000 and
+// more vary by a third from run to run on a shared machine); the median
+// is printed as
 //
 //   step NAME: T500 / T5000 / T50000 ms
 //
-// then the largest time at the largest size and the largest growth from
-// the second size to the largest. What a step needs before it (selecting
+// then what the shared label sizes held after each size (the labels kept
+// and the memory that dropping them gives back once the window is gone),
+// then the verdict, computed from the figures: each step against its own
+// target at 50,000 (or the largest size below it): 500 ms for the folder's
+// selections, 200 ms for the others; and each step's growth from one size
+// to the next, from 5,000 on, against n log n (12.7 x from 5,000 to 50,000,
+// 4.5 x from 50,000 to 200,000), opening and saving the whole file aside.
+// Each verdict line names the steps that miss it, and a step that did not
+// do what it stands for misses too. What a step needs before it (selecting
 // the item, opening its page) is done untimed; a step that changes the
 // document is undone, untimed, where the next run needs it as it was.
 //
@@ -34,6 +43,7 @@
 #include "pages/QXPageView.h"
 #include "pages/QXProgramPages.h"
 #include "pages/QXViewTable.h"
+#include "platform/ItemSizeCache.h"
 #include "platform/MessageBox.h"
 #include "platform/OleDataSource.h"
 #include "platform/WinApp.h"
@@ -50,7 +60,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -67,10 +80,12 @@ using tallix::test::sizesFrom;
 using tallix::test::TestEnvironment;
 using tallix::test::verdict;
 
+constexpr int kRuns = 5;
 constexpr const char* kFolder = "\\Calculator\\Program";
 constexpr const char* kLastName = "ZZZZZZZZ";
 constexpr const char* kRenamed = "ZZZZZZZY";
 constexpr UINT kCmdUndo = 57643;
+constexpr UINT kCmdViewList = 22402;
 constexpr UINT kCmdViewIcons = 22403;
 constexpr UINT kCmdViewDetails = 22405;
 
@@ -234,9 +249,21 @@ struct Result {
   std::vector<double> ms;  // per size
 };
 
-// A step that did not do what it stands for is said on stderr.
-void check(bool done, const char* step) {
-  if (!done) std::fprintf(stderr, "  (%s did not do what it should)\n", step);
+// The step running, and the steps that did not do what they stand for
+// (also said on stderr).
+std::string g_step;
+std::vector<std::string> g_undone;
+
+void check(bool done, const char* what) {
+  if (done) return;
+  std::fprintf(stderr, "  (%s: %s did not do what it should)\n", g_step.c_str(), what);
+  if (std::find(g_undone.begin(), g_undone.end(), g_step) == g_undone.end()) g_undone.push_back(g_step);
+}
+
+std::string figure(const char* format, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
 }
 
 double median(std::vector<double> v) {
@@ -248,10 +275,41 @@ double median(std::vector<double> v) {
 // named kLastName.
 std::vector<std::pair<std::string, Step>> steps(const QString& file) {
   std::vector<std::pair<std::string, Step>> s;
+  // The first show of the folder's labels, as in a new process: none was
+  // measured before.
   s.emplace_back("select_folder", [](Window& w, int) {
     w.select("\\Calculator\\Matrix");
+    tallix::ItemSizeCache::Clear();
     return timed([&] { w.clickTree(kFolder); });
   });
+  // The folder shown before, selected again.
+  s.emplace_back("select_folder_again", [](Window& w, int) {
+    w.select(kFolder);
+    w.select("\\Calculator\\Matrix");
+    const double ms = timed([&] { w.clickTree(kFolder); });
+    check(w.iconView() && w.iconView()->GetListCtrl()->GetItemCount() == w.count(), "select again");
+    return ms;
+  });
+  // The folder's format, changed from the one before (shown in it before).
+  const auto format = [](UINT from, UINT to) {
+    return [from, to](Window& w, int) {
+      w.select(kFolder);
+      w.command(from);
+      idle();
+      const double ms = timed([&] { w.command(to); });
+      CQXIconView* view = w.iconView();
+      const DWORD type = to == kCmdViewList ? LVS_SMALLICON : to == kCmdViewIcons ? LVS_ICON : LVS_REPORT;
+      check(view && (view->GetListCtrl()->GetStyle() & LVS_TYPEMASK) == type &&
+                view->GetListCtrl()->GetItemCount() == w.count(),
+            "format");
+      w.command(kCmdViewIcons);
+      idle();
+      return ms;
+    };
+  };
+  s.emplace_back("format_list", format(kCmdViewIcons, kCmdViewList));
+  s.emplace_back("format_icons", format(kCmdViewList, kCmdViewIcons));
+  s.emplace_back("format_details", format(kCmdViewIcons, kCmdViewDetails));
   s.emplace_back("select_folder_details", [](Window& w, int) {
     w.select(kFolder);
     w.command(kCmdViewDetails);
@@ -427,55 +485,99 @@ int main(int argc, char** argv) {
 
   QTemporaryDir dir;
   std::vector<Result> results;
+  std::vector<std::string> memory;
   for (size_t si = 0; si < sizes.size(); ++si) {
     const int n = sizes[si];
-    Window w;
-    // A receive files one more program with a new name each time.
-    int received = 0;
-    CQXDocLinkOperations ops;
-    ops.receiveNP = ops.receiveMCS = [&w, &received](CQXDocServices*, BOOL) {
-      const std::string name = "ZZZZZZX" + std::string(1, char('A' + received++ % 26));
-      return w.receive(name, 40);
-    };
-    w.doc()->SetLinkOperations(ops);
-    for (int i = 0; i < n - 1; ++i) w.receive(fillerName(i), 20 + i % 180);
-    w.receive(kLastName, 60);
-    // Saved under a name, so that Ctrl+S writes it there.
-    const QString file = QDir(dir.path()).filePath(QStringLiteral("folder-%1.qxd").arg(n));
-    w.doc()->OnSaveDocument(file);
-    w.doc()->SetPathName(file, FALSE);
-    w.doc()->SetModifiedFlag(FALSE);
-    idle();
-    auto list = steps(file);
-    if (const char* only = std::getenv("FOLDER_BENCH_STEP"); only && *only)
-      std::erase_if(list, [only](const auto& step) { return step.first != only; });
-    if (results.empty())
-      for (const auto& [name, step] : list) results.push_back({name, {}});
-    for (size_t k = 0; k < list.size(); ++k) {
-      std::vector<double> runs;
-      for (int run = 0; run < 3; ++run) runs.push_back(list[k].second(w, run));
-      results[k].ms.push_back(median(runs));
-      std::fprintf(stderr, "  %d %s: %.0f ms\n", n, list[k].first.c_str(), results[k].ms.back());
+    {
+      Window w;
+      // A receive files one more program with a new name each time.
+      int received = 0;
+      CQXDocLinkOperations ops;
+      ops.receiveNP = ops.receiveMCS = [&w, &received](CQXDocServices*, BOOL) {
+        const std::string name = "ZZZZZZX" + std::string(1, char('A' + received++ % 26));
+        return w.receive(name, 40);
+      };
+      w.doc()->SetLinkOperations(ops);
+      for (int i = 0; i < n - 1; ++i) w.receive(fillerName(i), 20 + i % 180);
+      w.receive(kLastName, 60);
+      // Saved under a name, so that Ctrl+S writes it there.
+      const QString file = QDir(dir.path()).filePath(QStringLiteral("folder-%1.qxd").arg(n));
+      w.doc()->OnSaveDocument(file);
+      w.doc()->SetPathName(file, FALSE);
+      w.doc()->SetModifiedFlag(FALSE);
+      idle();
+      auto list = steps(file);
+      if (const char* only = std::getenv("FOLDER_BENCH_STEP"); only && *only)
+        std::erase_if(list, [only](const auto& step) { return step.first != only; });
+      if (results.empty())
+        for (const auto& [name, step] : list) results.push_back({name, {}});
+      for (size_t k = 0; k < list.size(); ++k) {
+        std::vector<double> runs;
+        g_step = list[k].first;
+        for (int run = 0; run < kRuns; ++run) {
+          runs.push_back(list[k].second(w, run));
+          check(runs.back() >= 0, "its preparation");
+        }
+        results[k].ms.push_back(median(runs));
+        std::fprintf(stderr, "  %d %s: %.0f ms\n", n, list[k].first.c_str(), results[k].ms.back());
+      }
     }
+    // What the shared label sizes hold once the window is gone: the bytes
+    // that dropping them gives back (their texts are theirs alone then).
+    const qsizetype kept = tallix::ItemSizeCache::Entries();
+    const qsizetype bound = tallix::ItemSizeCache::Bound();
+    const double before = double(mallinfo2().uordblks);
+    tallix::ItemSizeCache::Clear();
+    const double freed = before - double(mallinfo2().uordblks);
+    memory.push_back("label sizes after " + std::to_string(n) + ": " + std::to_string(kept) + " kept (bound " +
+                     std::to_string(bound) + "), " + figure("%.1f MB", freed / 1e6) +
+                     figure(" (%.0f bytes each)", kept ? freed / double(kept) : 0.0));
   }
 
-  double largest = 0, growth = 0;
-  std::string largestStep, growthStep;
   for (const Result& r : results) {
     std::printf("step %s:", r.name.c_str());
     for (size_t i = 0; i < r.ms.size(); ++i) std::printf("%s %.0f", i ? " /" : "", r.ms[i]);
     std::printf(" ms\n");
-    if (r.ms.back() > largest) largest = r.ms.back(), largestStep = r.name;
-    if (r.ms.size() >= 2) {
-      const double g = r.ms.back() / std::max(r.ms[r.ms.size() - 2], 1.0);
-      if (g > growth) growth = g, growthStep = r.name;
-    }
   }
-  std::printf("largest T%d: %.0f ms (%s); target 500 ms for select_folder*, 200 ms for the others: %s\n",
-              sizes.back(), largest, largestStep.c_str(), verdict(largest <= 500));
-  std::printf("largest T%d / T%d: %.1f (%s); target about 12: %s\n", sizes.back(),
-              sizes.size() >= 2 ? sizes[sizes.size() - 2] : sizes.back(), growth, growthStep.c_str(),
-              verdict(growth <= 12.5));
+  for (const std::string& line : memory) std::printf("%s\n", line.c_str());
+  // Each step against its own target, at 50,000 or the largest size below.
+  const auto targetOf = [](const std::string& name) { return name.rfind("select_folder", 0) == 0 ? 500.0 : 200.0; };
+  size_t judged = 0;  // the largest size up to 50,000, else the smallest
+  for (size_t i = 1; i < sizes.size(); ++i) {
+    const bool within = sizes[i] <= 50000, judgedWithin = sizes[judged] <= 50000;
+    if (within ? !judgedWithin || sizes[i] > sizes[judged] : !judgedWithin && sizes[i] < sizes[judged]) judged = i;
+  }
+  std::string missed;
+  for (const Result& r : results)
+    if (r.ms[judged] > targetOf(r.name))
+      missed += (missed.empty() ? "" : ", ") + r.name + figure(" (%.0f ms)", r.ms[judged]);
+  std::printf("at %d: target 500 ms for select_folder*, 200 ms for the others: %s%s\n", sizes[judged],
+              verdict(missed.empty()), missed.empty() ? "" : (" by " + missed).c_str());
+  // Growth from each size to the next, from 5,000 on, against n log n;
+  // opening and saving write or read the whole file.
+  const auto wholeFile = [](const std::string& name) {
+    return name == "open_last_selected" || name == "save_after_edit";
+  };
+  for (size_t i = 1; i < sizes.size(); ++i) {
+    const double a = sizes[i - 1], b = sizes[i];
+    if (a < 5000 || b <= a) continue;
+    const double target = b * std::log(b) / (a * std::log(a));
+    std::string over, largestStep;
+    double largest = 0;
+    for (const Result& r : results) {
+      if (wholeFile(r.name)) continue;
+      const double g = r.ms[i] / std::max(r.ms[i - 1], 1.0);
+      if (g > largest) largest = g, largestStep = r.name;
+      if (g > target) over += (over.empty() ? "" : ", ") + r.name + figure(" (%.1f x)", g);
+    }
+    std::printf("T%d / T%d: target %.1f x (n log n), open_last_selected and save_after_edit aside; "
+                "largest %.1f x (%s): %s%s\n",
+                sizes[i], sizes[i - 1], target, largest, largestStep.c_str(), verdict(over.empty()),
+                over.empty() ? "" : (" by " + over).c_str());
+  }
+  std::printf("steps done as they should: %s", verdict(g_undone.empty()));
+  for (size_t k = 0; k < g_undone.size(); ++k) std::printf("%s%s", k ? ", " : " by ", g_undone[k].c_str());
+  std::printf("\n");
   CQXDoc::SetSelectionViewFunction(nullptr);
   return 0;
 }

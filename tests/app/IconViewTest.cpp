@@ -373,3 +373,22 @@ TEST_F(IconView, DetailsShownAgainAfterAPasteAmongIconsAreEveryEntrys) {
   ASSERT_EQ(list->GetItemCount(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(list->GetItemText(i, 1), programDetails(w, list->GetItemText(i, 0))) << i;
 }
+
+// An entry moved into another program while its folder is the tree's caret
+// goes from the view, which is left as a refill leaves it: no entry
+// selected, the first focused.
+TEST_F(IconView, AnEntryMovedAwayLeavesNoneSelectedAndTheFirstFocused) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 4; ++i) paths.push_back(w.file(ItemWindow::program(std::string(1, char('A' + i)).c_str(), 10)));
+  CQXIconView* view = w.showFolder("\\Calculator\\Program");
+  ASSERT_TRUE(view);
+  COrvoListCtrl* list = view->GetListCtrl();
+  ASSERT_EQ(list->GetItemCount(), 4);
+  QTest::mouseClick(listViewport(view), Qt::LeftButton, {}, entryPoint(view, 2));
+  ASSERT_EQ(list->GetItemState(2, LVIS_SELECTED | LVIS_FOCUSED), UINT(LVIS_SELECTED | LVIS_FOCUSED));
+  ASSERT_TRUE(w.doc->RemoveMovedItem(paths[1].c_str()));
+  ASSERT_EQ(w.frame->GetContentView(), view);
+  ASSERT_EQ(list->GetItemCount(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(list->GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED), i == 0 ? UINT(LVIS_FOCUSED) : 0u) << i;
+}

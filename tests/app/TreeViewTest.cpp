@@ -229,6 +229,51 @@ TEST_F(TreeView, PathsFindTheEntriesThatAreThereByTheirExactNames) {
   EXPECT_EQ(text("\\R\\X"), "none");
 }
 
+// Two entries of one name, however they came into the folder (before or
+// after its names were first looked up, the later one before or after the
+// other): the path finds the first in the folder's order, then the other
+// once that one is gone, then none.
+TEST_F(TreeView, OfTwoEntriesOfOneNameThePathFindsTheFirstInTheFolder) {
+  ASSERT_TRUE(tree->RemoveAll());
+  add("\\R", "R", 2, 0);
+  CTreeCtrl& ctrl = tree->GetTreeCtrl();
+  auto text = [&](const std::string& path) {
+    HTREEITEM item = tree->FindPath(path.c_str());
+    return item ? ctrl.GetItemText(item).toStdString() : std::string("none");
+  };
+  int folders = 0;
+  for (const bool lookedUpFirst : {true, false}) {
+    for (const bool laterFirst : {true, false}) {
+      const std::string folder = "\\R\\F" + std::to_string(folders++);
+      add(folder.c_str(), "folder", 1, 0);
+      if (lookedUpFirst) EXPECT_EQ(text(folder + "\\dup"), "none");
+      add((folder + "\\dup").c_str(), laterFirst ? "b" : "a", 0, TreeEntryDescription::kAscending);
+      add((folder + "\\dup").c_str(), laterFirst ? "a" : "b", 0, TreeEntryDescription::kAscending);
+      ASSERT_EQ(ctrl.GetItemText(ctrl.GetChildItem(tree->FindPath(folder.c_str()))), "a");
+      EXPECT_EQ(text(folder + "\\dup"), "a") << folder;
+      tree->RemoveEntry((folder + "\\dup").c_str());
+      EXPECT_EQ(text(folder + "\\dup"), "b") << folder;
+      tree->RemoveEntry((folder + "\\dup").c_str());
+      EXPECT_EQ(text(folder + "\\dup"), "none") << folder;
+    }
+  }
+}
+
+// A folder that goes takes its index of names along, so that none is left
+// for a new folder the allocator may place where it was.
+TEST_F(TreeView, AFolderGoneLeavesNoIndexOfNamesBehind) {
+  ASSERT_TRUE(tree->RemoveAll());
+  add("\\R", "R", 2, 0);
+  add("\\R\\F", "folder", 1, 0);
+  add("\\R\\F\\x", "inside", 0, 0);
+  const size_t before = tree->GetIndexedFolderCount();
+  ASSERT_TRUE(tree->FindPath("\\R\\F\\x"));  // the folder's names gathered
+  ASSERT_EQ(tree->GetIndexedFolderCount(), before + 1);
+  tree->RemoveEntry("\\R\\F");
+  EXPECT_EQ(tree->GetIndexedFolderCount(), before);
+  EXPECT_EQ(tree->FindPath("\\R\\F\\x"), nullptr);
+}
+
 TEST_F(TreeView, TheCalculatorEntryStaysOpenAndPathsSelect) {
   // The new document's tree opens on its calculator entry.
   EXPECT_EQ(selected(), "\\Calculator");

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QIcon>
 #include <QListView>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -106,6 +109,63 @@ TEST(ListCtrl, EachIconIsMeasuredAsItsOwnLabelAndPicture) {
     tallix::ItemSizeCache::Clear();
     EXPECT_EQ(sizes(items, drop), alone) << drop;
   }
+}
+
+namespace {
+
+// A style that counts the labels it measures, each as wide as its text.
+class CountingStyle : public QProxyStyle {
+ public:
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    if (type != CT_ItemViewItem) return QProxyStyle::sizeFromContents(type, option, size, widget);
+    ++measured;
+    return QSize(int(qstyleoption_cast<const QStyleOptionViewItem*>(option)->text.size()), 20);
+  }
+  mutable qsizetype measured = 0;
+};
+
+}  // namespace
+
+// The labels of a list larger than the shared sizes' least bound stay kept
+// in both formats it was shown in: a new list of them, in a window of
+// another size, with the focus and a details column, measures none of them
+// in either format.
+TEST(ListCtrl, TheLabelsOfALargeListStayMeasuredInEachFormat) {
+  const QString before = QApplication::style()->name();
+  auto* style = new CountingStyle;  // the application's from now on, for every list
+  QApplication::setStyle(style);
+  tallix::ItemSizeCache::Clear();
+  CWnd owner;
+  owner.resize(400, 300);
+  owner.show();
+  QApplication::setActiveWindow(&owner);
+  std::vector<LVNEWITEM> items(size_t(tallix::ItemSizeCache::kMinEntries + 1000), LVNEWITEM{});
+  for (size_t i = 0; i < items.size(); ++i) items[i].text = QString::number(i);
+  const auto show = [&](QSize size, bool again) {
+    auto* list = new CListCtrl;
+    EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_ICON, QRect(QPoint(0, 0), size), &owner, 2));
+    if (again) list->InsertColumn(0, "Nom", LVCFMT_LEFT, 100);
+    list->InsertItems(0, items);
+    if (again) list->GetIconView()->setFocus();
+    std::vector<qsizetype> measured;
+    for (const DWORD format : {LVS_ICON, LVS_SMALLICON}) {
+      list->ModifyStyle(LVS_TYPEMASK, format);
+      list->GetIconView()->doItemsLayout();
+      measured.push_back(style->measured);
+    }
+    list->DestroyWindow();
+    return measured;
+  };
+  const std::vector<qsizetype> first = show({400, 300}, false);
+  ASSERT_GE(first[0], qsizetype(items.size()));
+  ASSERT_GE(first[1], first[0] + qsizetype(items.size()));
+  // (Its hidden details view may measure a row for its height.)
+  const std::vector<qsizetype> again = show({600, 500}, true);
+  EXPECT_LT(again[0] - first[1], 10);
+  EXPECT_LT(again[1] - first[1], 10);
+  owner.DestroyWindow();
+  QApplication::setStyle(before);
 }
 
 // Columns added or removed through the model, as the list helpers do, take
