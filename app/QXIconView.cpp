@@ -292,6 +292,18 @@ std::string_view asCopied(std::string_view text, size_t size) {
   return text.substr(0, text.find('\0'));
 }
 
+// Whether `path` is the path readEntry makes of `name` in `folder` (the
+// folder's path, a '\\', the name, cut to what a path holds), compared in
+// place.
+bool spellsPath(std::string_view path, std::string_view folder, std::string_view name) {
+  const size_t most = sizeof TreeItemInfo::path - 1;
+  if (path.size() != std::min(folder.size() + 1 + name.size(), most)) return false;
+  const size_t inFolder = std::min(folder.size(), path.size());
+  if (path.substr(0, inFolder) != folder.substr(0, inFolder)) return false;
+  if (path.size() == inFolder) return true;
+  return path[inFolder] == '\\' && path.substr(inFolder + 1) == name.substr(0, path.size() - inFolder - 1);
+}
+
 }  // namespace
 
 void CQXIconView::readEntry(CQXTreeView* tree, HTREEITEM child, const std::string& folder, EntryRecord* record) {
@@ -341,17 +353,20 @@ BOOL CQXIconView::Refill() {
   list_->DeleteAllItems();
   dropHilite_ = -1;
   CQXTreeView* tree = GetTreeView();
-  HTREEITEM child = nullptr;
-  if (!tree || !tree->GetFirstChild(&child)) return TRUE;
+  if (!tree) return TRUE;
+  std::vector<HTREEITEM> children;
+  tree->GetChildren(&children);
+  if (children.empty()) return TRUE;
   const std::string folder = caretPath(tree);
   // The first entry is focused while it is alone: focusing it makes the
   // view lay out its rows now, which it does again once it has them all.
-  if (insertEntry(0, makeRecord(tree, child, folder)) < 0) return FALSE;
+  if (insertEntry(0, makeRecord(tree, children[0], folder)) < 0) return FALSE;
   list_->SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
   // The others go in at once; the list owns each record from then on.
   std::vector<std::unique_ptr<EntryRecord>> records;
-  while (tree->GetNextSibling(&child)) {
-    records.emplace_back(makeRecord(tree, child, folder));
+  records.reserve(children.size() - 1);
+  for (size_t k = 1; k < children.size(); ++k) {
+    records.emplace_back(makeRecord(tree, children[k], folder));
     if (!records.back()) return FALSE;
   }
   std::vector<LVNEWITEM> items(records.size());
@@ -366,27 +381,26 @@ BOOL CQXIconView::Refill() {
 BOOL CQXIconView::syncEntries() {
   if (!list_) return FALSE;
   CQXTreeView* tree = GetTreeView();
-  HTREEITEM child = nullptr;
-  if (!tree || !tree->GetFirstChild(&child)) return Refill();
+  if (!tree) return Refill();
+  std::vector<HTREEITEM> children;
+  tree->GetChildren(&children);
+  if (children.empty()) return Refill();
   const std::string folder = caretPath(tree);
-  // The children as far as the walk has gone: each is stepped to and read
-  // while it is at hand, in one pass over the folder.
-  std::vector<HTREEITEM> children{child};
-  const auto reached = [&](size_t k) {
-    while (children.size() <= k && child && tree->GetNextSibling(&child)) children.push_back(child);
-    return k < children.size();
-  };
+  const auto reached = [&](size_t k) { return k < children.size(); };
 
   // A row stays when it was made from the same entry, which still reads the
   // same, in the same order among the rows that stay. Rows and children are
   // walked side by side: a row's entry is looked for among the next
   // children only as far as the changes allowed before a refill reach, and
-  // nothing is made for a child whose row stays.
-  EntryRecord now;  // what makeRecord would make of a child
+  // nothing is made for a child whose row stays. The entry is compared as
+  // it reads in the tree, without making a record of it.
   const auto readsAsBefore = [&](const EntryRecord& record, HTREEITEM node) {
-    readEntry(tree, node, folder, &now);
-    return record.kind == now.kind && record.itemData == now.itemData && record.path == now.path &&
-           record.description == now.description;
+    std::string_view name, text;
+    int kind = 0, itemData = 0;
+    tree->GetItemFields(node, &name, &text, &kind, &itemData);
+    if (record.kind != kind || record.itemData != itemData) return false;
+    if (record.description != asCopied(text, sizeof TreeItemInfo::description)) return false;
+    return spellsPath(record.path, folder, asCopied(name, sizeof TreeItemInfo::name));
   };
   std::vector<bool> kept;
   std::vector<int> gone;

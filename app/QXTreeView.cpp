@@ -358,6 +358,11 @@ BOOL CQXTreeView::GetFirstChild(HTREEITEM* item) const {
   return *item ? TRUE : FALSE;
 }
 
+void CQXTreeView::GetChildren(std::vector<HTREEITEM>* children) const {
+  const CTreeCtrl& tree = GetTreeCtrl();
+  tree.GetChildItems(tree.GetSelectedItem(), children);
+}
+
 BOOL CQXTreeView::GetNextSibling(HTREEITEM* item) const {
   if (!item || !*item) return FALSE;
   *item = GetTreeCtrl().GetNextSiblingItem(*item);

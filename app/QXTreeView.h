@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class CQXDoc;
 
@@ -111,6 +112,8 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
   // The caret folder's first child, and the next entry after `item`.
   BOOL GetFirstChild(HTREEITEM* item) const;
   BOOL GetNextSibling(HTREEITEM* item) const;
+  // The caret's children in order, all at once (none without a caret).
+  void GetChildren(std::vector<HTREEITEM>* children) const;
 
   BOOL IsDelayPending() const { return delayTimer_ != 0; }
 

@@ -382,6 +382,14 @@ HTREEITEM CTreeCtrl::siblingAt(HTREEITEM item, int row) const {
   return sibling;
 }
 
+void CTreeCtrl::GetChildItems(HTREEITEM item, std::vector<HTREEITEM>* children) const {
+  children->clear();
+  if (!item || isSpecial(item)) return;
+  const int count = item->childCount();
+  children->reserve(size_t(count));
+  for (int row = 0; row < count; ++row) children->push_back(item->child(row));
+}
+
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
   if (!item || isSpecial(item)) return FALSE;
   const bool expand = code == TVE_EXPAND || (code == TVE_TOGGLE && !item->isExpanded());

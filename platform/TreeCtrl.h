@@ -34,6 +34,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Wnd.h"
 
@@ -192,6 +193,9 @@ class CTreeCtrl : public CWnd {
   HTREEITEM GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
   HTREEITEM GetChildItem(HTREEITEM item) const { return GetNextItem(item, TVGN_CHILD); }
   HTREEITEM GetNextSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXT); }
+  // Every child of `item` in order, read from its list of children at once:
+  // a walk over a large folder that touches no child to step to the next.
+  void GetChildItems(HTREEITEM item, std::vector<HTREEITEM>* children) const;
   HTREEITEM GetPrevSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PREVIOUS); }
   HTREEITEM GetParentItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PARENT); }
   // The item's row under its parent (-1 when it is not in this tree), found
