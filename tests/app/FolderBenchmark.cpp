@@ -23,8 +23,9 @@
 // the item, opening its page) is done untimed; a step that changes the
 // document is undone, untimed, where the next run needs it as it was.
 //
-// FOLDER_BENCH_STEP=NAME in the environment runs that step alone (each
-// step does its own preparation), e.g. to profile it; with
+// FOLDER_BENCH_STEP=NAME in the environment runs that step alone, and
+// NAME,NAME,... those steps in the benchmark's order (each step does its
+// own preparation), e.g. to profile it; with
 // FOLDER_BENCH_PERF_CTL=FIFO under `perf record -D -1 --control fifo:FIFO`
 // only the timed parts are recorded (after the first).
 #include "app/AppServices.h"
@@ -507,8 +508,10 @@ int main(int argc, char** argv) {
       w.doc()->SetModifiedFlag(FALSE);
       idle();
       auto list = steps(file);
-      if (const char* only = std::getenv("FOLDER_BENCH_STEP"); only && *only)
-        std::erase_if(list, [only](const auto& step) { return step.first != only; });
+      if (const char* only = std::getenv("FOLDER_BENCH_STEP"); only && *only) {
+        const QStringList names = QString::fromLatin1(only).split(QLatin1Char(','));
+        std::erase_if(list, [&names](const auto& step) { return !names.contains(QString::fromStdString(step.first)); });
+      }
       if (results.empty())
         for (const auto& [name, step] : list) results.push_back({name, {}});
       for (size_t k = 0; k < list.size(); ++k) {
