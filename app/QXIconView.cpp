@@ -292,7 +292,7 @@ std::string_view asCopied(std::string_view text, size_t size) {
   return text.substr(0, text.find('\0'));
 }
 
-// Whether `path` is the path readEntry makes of `name` in `folder` (the
+// Whether `path` is the path makeRecord makes of `name` in `folder` (the
 // folder's path, a '\\', the name, cut to what a path holds), compared in
 // place.
 bool spellsPath(std::string_view path, std::string_view folder, std::string_view name) {
@@ -306,23 +306,18 @@ bool spellsPath(std::string_view path, std::string_view folder, std::string_view
 
 }  // namespace
 
-void CQXIconView::readEntry(CQXTreeView* tree, HTREEITEM child, const std::string& folder, EntryRecord* record) {
+CQXIconView::EntryRecord* CQXIconView::makeRecord(CQXTreeView* tree, HTREEITEM child, const std::string& folder) {
+  auto* record = new (std::nothrow) EntryRecord;
+  if (!record) return nullptr;
   std::string_view name, text;
   tree->GetItemFields(child, &name, &text, &record->kind, &record->itemData);
   record->node = child;
   // The child's path as the tree would spell it, from its folder's.
   name = asCopied(name, sizeof TreeItemInfo::name);
-  record->path.clear();
   record->path.reserve(folder.size() + 1 + name.size());
   record->path.append(folder).append(1, '\\').append(name);
   if (record->path.size() >= sizeof TreeItemInfo::path) record->path.resize(sizeof TreeItemInfo::path - 1);
   record->description.assign(asCopied(text, sizeof TreeItemInfo::description));
-}
-
-CQXIconView::EntryRecord* CQXIconView::makeRecord(CQXTreeView* tree, HTREEITEM child, const std::string& folder) {
-  auto* record = new (std::nothrow) EntryRecord;
-  if (!record) return nullptr;
-  readEntry(tree, child, folder, record);
   return record;
 }
 
@@ -386,7 +381,6 @@ BOOL CQXIconView::syncEntries() {
   tree->GetChildren(&children);
   if (children.empty()) return Refill();
   const std::string folder = caretPath(tree);
-  const auto reached = [&](size_t k) { return k < children.size(); };
 
   // A row stays when it was made from the same entry, which still reads the
   // same, in the same order among the rows that stay. Rows and children are
@@ -410,7 +404,7 @@ BOOL CQXIconView::syncEntries() {
   for (int row = 0; row < rows; ++row) {
     const EntryRecord* record = recordAt(row);
     bool stays = false;
-    for (size_t k = next; record && gone.size() + added + (k - next) <= kMaxEntryChanges && reached(k); ++k) {
+    for (size_t k = next; record && gone.size() + added + (k - next) <= kMaxEntryChanges && k < children.size(); ++k) {
       if (children[k] != record->node) continue;
       if (readsAsBefore(*record, children[k])) {
         stays = true;
@@ -426,7 +420,7 @@ BOOL CQXIconView::syncEntries() {
   }
   // The children after the last kept row are new: past the changes allowed,
   // a refill.
-  if (reached(next + kMaxEntryChanges - gone.size() - added)) return Refill();
+  if (next + kMaxEntryChanges - gone.size() - added < children.size()) return Refill();
   added += children.size() - next;
   kept.resize(children.size(), false);
 

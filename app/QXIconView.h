@@ -115,8 +115,6 @@ class CQXIconView : public CQXContentsView, public CQXSelectedInfoSource {
   void saveColumnWidths();
   // The caret folder's path, whose children's paths the entries' are.
   static std::string caretPath(CQXTreeView* tree);
-  // `record` made what the tree's `child` of `folder` reads now.
-  static void readEntry(CQXTreeView* tree, HTREEITEM child, const std::string& folder, EntryRecord* record);
   // A new record of the tree's `child` of `folder`; null without memory.
   static EntryRecord* makeRecord(CQXTreeView* tree, HTREEITEM child, const std::string& folder);
   // Inserts the entry of `record` (owned from then on, also on failure) at

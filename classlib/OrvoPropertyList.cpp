@@ -51,16 +51,11 @@ class EditRowValidator : public QValidator {
   // `text` pasted or dropped into `edit`, composed, cut to the room its
   // selection and the rest of the limit leave.
   QString fit(const QLineEdit* edit, const QString& text) const {
-    QString in = tallix::composedText(text);
+    const QString in = tallix::composedText(text);
     if (limit_ == 0) return in;
     QString kept = edit->text();
-    kept.remove(edit->selectionStart() < 0 ? 0 : edit->selectionStart(), edit->selectionLength());
-    const qsizetype room = std::max<qsizetype>(0, most() - composedLength(kept));
-    if (in.size() > room) {
-      in.truncate(room);
-      if (!in.isEmpty() && in.back().isHighSurrogate()) in.chop(1);
-    }
-    return in;
+    if (edit->hasSelectedText()) kept.remove(edit->selectionStart(), edit->selectionLength());
+    return CQXPastedTextFilter::CutToRoom(in, most() - composedLength(kept));
   }
 
  private:

@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QHash>
-#include <QHashSeed>
 #include <QString>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -66,8 +65,7 @@ struct Way {
   }
 };
 
-// A label's text as two 64-bit hashes under different seeds (random for
-// the process unless QT_HASH_SEED fixes them): two labels of one key
+// A label's text as two 64-bit hashes salted apart: two labels of one key
 // would share a size, which among a million labels has odds of about one
 // in 10^25. A key holds no text and is compared without reading one.
 struct TextKey {
@@ -76,12 +74,12 @@ struct TextKey {
   bool operator==(const TextKey&) const = default;
 };
 
-size_t qHash(const TextKey& key, size_t seed) { return size_t(key.first) ^ seed; }
+size_t qHash(const TextKey& key, size_t salt) { return size_t(key.first) ^ salt; }
 
-TextKey keyOf(const QString& text) {
-  const size_t seed = QHashSeed::globalSeed();
-  return {quint64(qHash(text, seed)), quint64(qHash(text, seed ^ size_t(0x9E3779B97F4A7C15ull)))};
-}
+constexpr size_t kFirstSalt = 0x2545F4914F6CDD1Dull;
+constexpr size_t kSecondSalt = 0x9E3779B97F4A7C15ull;
+
+TextKey keyOf(const QString& text) { return {quint64(qHash(text, kFirstSalt)), quint64(qHash(text, kSecondSalt))}; }
 
 // A label's size and when it was last asked for (g_clock).
 struct Kept {

@@ -39,13 +39,8 @@ void endUndoStep(QLineEdit* edit) {
 // Text composed, cut to the room that `edit`'s limit of characters leaves
 // beside what it keeps of its text.
 QString fitToLimit(const QLineEdit* edit, const QString& text) {
-  QString in = tallix::composedText(text);
-  const qsizetype room = qsizetype(edit->maxLength()) - (edit->text().size() - edit->selectedText().size());
-  if (in.size() > room) {
-    in.truncate(std::max<qsizetype>(room, 0));
-    if (!in.isEmpty() && in.back().isHighSurrogate()) in.chop(1);
-  }
-  return in;
+  const qsizetype kept = edit->text().size() - edit->selectedText().size();
+  return CQXPastedTextFilter::CutToRoom(tallix::composedText(text), qsizetype(edit->maxLength()) - kept);
 }
 
 }  // namespace
@@ -66,6 +61,13 @@ void CQXPastedTextFilter::Insert(const QString& text) {
   endUndoStep(edit_);
   edit_->insert(fitted);
   endUndoStep(edit_);
+}
+
+QString CQXPastedTextFilter::CutToRoom(QString text, qsizetype room) {
+  if (text.size() <= room) return text;
+  text.truncate(std::max<qsizetype>(room, 0));
+  if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+  return text;
 }
 
 void CQXPastedTextFilter::Paste(QClipboard::Mode mode) { Insert(QGuiApplication::clipboard()->text(mode)); }

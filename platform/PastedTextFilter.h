@@ -42,6 +42,10 @@ class CQXPastedTextFilter : public QObject {
   // The clipboard's text (or the selection's), as Insert puts it.
   void Paste(QClipboard::Mode mode = QClipboard::Clipboard);
 
+  // `text` cut to `room` characters, never inside a pair of surrogates:
+  // what a fit gives an edit with that much room left.
+  static QString CutToRoom(QString text, qsizetype room);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The edit's own context menu before it shows, its Paste entry already
