@@ -29,6 +29,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -78,6 +79,7 @@ struct CQXIconView::EntryRecord {
   std::string description;  // the calculator's bytes the entry shows
   int kind = 0;  // 1 folder, 0 item
   int itemData = 0;
+  bool edited = false;  // its description was read from the item since it was made
 };
 
 const CMessageMap& CQXIconView::messageMap() {
@@ -343,16 +345,27 @@ int CQXIconView::insertEntry(int index, EntryRecord* record) {
   return row;
 }
 
+void CQXIconView::noteSynced(CQXTreeView* tree, const std::string& folder) {
+  synced_ = true;
+  syncedAt_ = tree->GetChangeCount();
+  syncedTree_ = tree;
+  syncedFolder_ = folder;
+}
+
 BOOL CQXIconView::Refill() {
   if (!list_) return FALSE;
+  synced_ = false;
   list_->DeleteAllItems();
   dropHilite_ = -1;
   CQXTreeView* tree = GetTreeView();
   if (!tree) return TRUE;
   std::vector<HTREEITEM> children;
   tree->GetChildren(&children);
-  if (children.empty()) return TRUE;
   const std::string folder = caretPath(tree);
+  if (children.empty()) {
+    noteSynced(tree, folder);
+    return TRUE;
+  }
   // The first entry is focused while it is alone: focusing it makes the
   // view lay out its rows now, which it does again once it has them all.
   if (insertEntry(0, makeRecord(tree, children[0], folder)) < 0) return FALSE;
@@ -370,6 +383,7 @@ BOOL CQXIconView::Refill() {
   for (auto& record : records) (void)record.release();
   if (list_->GetColumnCount() > 1)
     for (int row = 1; row < list_->GetItemCount(); ++row) list_->SetItemTextCallback(row, 1);
+  noteSynced(tree, folder);
   return TRUE;
 }
 
@@ -386,9 +400,14 @@ BOOL CQXIconView::syncEntries() {
   // same, in the same order among the rows that stay. Rows and children are
   // walked side by side: a row's entry is looked for among the next
   // children only as far as the changes allowed before a refill reach, and
-  // nothing is made for a child whose row stays. The entry is compared as
-  // it reads in the tree, without making a record of it.
+  // nothing is made for a child whose row stays. An entry the tree made or
+  // changed since the rows last matched it is compared as it reads in the
+  // tree, without making a record of it; any other reads as it did.
+  std::unordered_set<HTREEITEM> changed;
+  const bool changesKnown = synced_ && syncedTree_ == tree && syncedFolder_ == folder &&
+                            tree->GetChangedSince(syncedAt_, &changed);
   const auto readsAsBefore = [&](const EntryRecord& record, HTREEITEM node) {
+    if (changesKnown && !record.edited && (changed.empty() || !changed.contains(node))) return true;
     std::string_view name, text;
     int kind = 0, itemData = 0;
     tree->GetItemFields(node, &name, &text, &kind, &itemData);
@@ -433,9 +452,11 @@ BOOL CQXIconView::syncEntries() {
       // The item's data may have changed under its entry.
       if (details) list_->SetItemTextCallback(row, 1);
     } else if (insertEntry(row, makeRecord(tree, children[k], folder)) < 0) {
+      synced_ = false;
       return FALSE;
     }
   }
+  noteSynced(tree, folder);
   return TRUE;
 }
 
@@ -459,6 +480,7 @@ BOOL CQXIconView::UpdateEntry(int index) {
     entry.GetItem()->GetDisplayName(name, sizeof name);
     if (name[0]) {
       record->description.assign(name, strnlen(name, sizeof name));
+      record->edited = true;
       list_->SetItemText(index, 0, CalcPlainText(record->description));
     }
   }

@@ -22,6 +22,7 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <string>
 
 class CQXDoc;
@@ -129,6 +130,9 @@ class CQXIconView : public CQXContentsView, public CQXSelectedInfoSource {
   // The entries brought up to date with redraw off, the selection and focus
   // as a refill leaves them, then `index` selected and focused.
   void refillAndSelect(int index);
+  // The entries match the tree's children of `folder` as of the tree's
+  // latest change.
+  void noteSynced(CQXTreeView* tree, const std::string& folder);
   void setDropHilite(int index);
   void endDragFeedback();
   void changeMenus();
@@ -141,6 +145,13 @@ class CQXIconView : public CQXContentsView, public CQXSelectedInfoSource {
   UINT_PTR scrollTimer_ = 0;
   int dropHilite_ = -1;
   ItemDragDescription dragged_;
+  // When the entries last matched the tree: its change number then, the
+  // tree and the folder. An entry of a child not made or changed since
+  // reads as it did, unless the view changed the entry itself.
+  bool synced_ = false;
+  std::uint64_t syncedAt_ = 0;
+  const CQXTreeView* syncedTree_ = nullptr;
+  std::string syncedFolder_;
 };
 
 void RegisterQXIconViewClass();

@@ -194,6 +194,7 @@ BOOL CQXTreeView::AddEntry(const TreeEntryDescription* entry) {
   if (const auto folderNames = names_.find(parent); folderNames != names_.end())
     folderNames->second.emplace(record->name, item);
   SetEntryUserValue(item, entry->userValue);
+  noteChange(item);
   QTreeWidget* widget = tree.GetTreeWidget();
   if (entry->flags & TreeEntryDescription::kRedraw) widget->viewport()->update();
   if ((entry->flags & TreeEntryDescription::kRedrawParent) && parentWasEmpty) widget->viewport()->update();
@@ -224,6 +225,23 @@ void CQXTreeView::SetEntryText(const char* path, const char* text) {
   if (!item || !text) return;
   if (TreeEntryRecord* record = recordOf(GetTreeCtrl(), item)) record->setText(text);
   GetTreeCtrl().SetItemText(item, CalcPlainText(text));
+  noteChange(item);
+}
+
+void CQXTreeView::noteChange(HTREEITEM item) {
+  changes_.emplace_back(++changeCount_, item);
+  if (changes_.size() > kKeptChanges) {
+    keptFrom_ = changes_.front().first;
+    changes_.pop_front();
+  }
+}
+
+BOOL CQXTreeView::GetChangedSince(std::uint64_t since, std::unordered_set<HTREEITEM>* items) const {
+  items->clear();
+  if (since < keptFrom_ || since > changeCount_) return FALSE;
+  for (auto change = changes_.rbegin(); change != changes_.rend() && change->first > since; ++change)
+    items->insert(change->second);
+  return TRUE;
 }
 
 BOOL CQXTreeView::SetEntryUserValue(HTREEITEM item, int value) {

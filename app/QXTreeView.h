@@ -17,9 +17,13 @@
 #include "classlib/OrvoTreeView.h"
 #include "platform/TreeCtrl.h"
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CQXDoc;
@@ -115,6 +119,17 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
   // The caret's children in order, all at once (none without a caret).
   void GetChildren(std::vector<HTREEITEM>* children) const;
 
+  // Each entry made, and each whose text changes, takes the next change
+  // number. What reads an entry can tell, from the number it last saw,
+  // which entries may read otherwise since: those made or changed after it
+  // (an entry that reads as before is either one of them or reads exactly
+  // so). The last kKeptChanges numbers are kept.
+  static constexpr size_t kKeptChanges = 256;
+  std::uint64_t GetChangeCount() const { return changeCount_; }
+  // The entries made or changed after change `since`; FALSE when the
+  // changes kept no longer reach back to it.
+  BOOL GetChangedSince(std::uint64_t since, std::unordered_set<HTREEITEM>* items) const;
+
   BOOL IsDelayPending() const { return delayTimer_ != 0; }
 
   void OnInitialUpdate() override;
@@ -151,6 +166,7 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
  private:
   void cancelDelay();
   void forgetName(HTREEITEM item, const std::string& name);
+  void noteChange(HTREEITEM item);
 
   UINT_PTR delayTimer_ = 0;
   HTREEITEM delayItem_ = nullptr;
@@ -165,6 +181,11 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
   using FolderNames = std::unordered_multimap<std::string_view, HTREEITEM>;
   const FolderNames& namesOf(HTREEITEM parent) const;
   mutable std::unordered_map<HTREEITEM, FolderNames> names_;
+  // The last changes, oldest first, each with its number; those after
+  // keptFrom_ are all there.
+  std::uint64_t changeCount_ = 0;
+  std::uint64_t keptFrom_ = 0;
+  std::deque<std::pair<std::uint64_t, HTREEITEM>> changes_;
 };
 
 void RegisterQXTreeViewClass();

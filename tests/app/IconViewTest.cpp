@@ -336,6 +336,26 @@ TEST_F(IconView, DeletingPastingAndDraggingInTheMiddleLeaveWhatARefillShows) {
   expectAsRefilled(4, "drag");
 }
 
+// An entry whose text the tree changed reads so once the view catches up,
+// also when more changes came since than the tree keeps.
+TEST_F(IconView, ATextChangedInTheTreeShowsWhenTheViewCatchesUp) {
+  const std::string a = w.file(ItemWindow::program("A", 10));
+  const std::string b = w.file(ItemWindow::program("B", 20));
+  CQXIconView* view = w.showFolder("\\Calculator\\Program");
+  ASSERT_TRUE(view);
+  COrvoListCtrl* list = view->GetListCtrl();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  w.tree->SetEntryText(b.c_str(), "\xCD\xCE");
+  w.doc->UpdateAllViews(nullptr, 2);
+  EXPECT_EQ(list->GetItemText(1, 0), QStringLiteral("rθ"));
+
+  w.tree->SetEntryText(b.c_str(), "B2");
+  for (size_t i = 0; i <= CQXTreeView::kKeptChanges; ++i) w.tree->SetEntryText(a.c_str(), i % 2 ? "A1" : "A2");
+  w.doc->UpdateAllViews(nullptr, 2);
+  EXPECT_EQ(list->GetItemText(0, 0), QStringLiteral("A2"));
+  EXPECT_EQ(list->GetItemText(1, 0), QStringLiteral("B2"));
+}
+
 // The slot stays with its entry, whose details say it has no data any more.
 TEST_F(IconView, ADefaultSlotDeletedInDetailsShowsNoDetails) {
   w.file(ItemWindow::matrix('A', 2), "\\Calculator\\Matrix\\MatA");
