@@ -99,7 +99,16 @@ class CQXIconView : public CQXContentsView, public CQXSelectedInfoSource {
   void OnGetDispInfo(NMHDR* header, LRESULT* result);
 
  private:
-  struct EntryRecord;
+  // What each entry carries; freed when the list deletes the entry.
+  struct EntryRecord {
+    int size = 16;
+    HTREEITEM node = nullptr;  // the tree's entry it was made from; only compared
+    std::string path;
+    std::string description;  // the calculator's bytes the entry shows
+    int kind = 0;             // 1 folder, 0 item
+    int itemData = 0;
+    bool edited = false;  // its description was read from the item since it was made
+  };
   CQXDoc* document() const;
   const EntryRecord* recordAt(int index) const;
   int selectedIndex() const;

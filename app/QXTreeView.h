@@ -120,10 +120,9 @@ class CQXTreeView : public COrvoTreeViewDragDrop {
   void GetChildren(std::vector<HTREEITEM>* children) const;
 
   // Each entry made, and each whose text changes, takes the next change
-  // number. What reads an entry can tell, from the number it last saw,
-  // which entries may read otherwise since: those made or changed after it
-  // (an entry that reads as before is either one of them or reads exactly
-  // so). The last kKeptChanges numbers are kept.
+  // number, so that what read the entries at one number can tell which may
+  // read otherwise since: only those made or changed after it. The last
+  // kKeptChanges numbers are kept.
   static constexpr size_t kKeptChanges = 256;
   std::uint64_t GetChangeCount() const { return changeCount_; }
   // The entries made or changed after change `since`; FALSE when the
